@@ -1,0 +1,5 @@
+#include "console/Menu.h"
+
+int main() {
+    return runProgram(slowVariant);
+}

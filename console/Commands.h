@@ -1,0 +1,22 @@
+#pragma once
+
+#include <iosfwd>
+
+#include "console/Variant.h"
+
+// The state of one run, shared by every command.
+struct RunState {
+    std::istream& in;
+    std::ostream& out;
+    const Variant& variant;
+    BST& mainTree;
+    BST& experimentTree;
+    Date& currentDate;
+};
+
+enum class Outcome { Continue, Quit, InputEnded };
+
+// E: 200 random trees of a typed size, their heights and a summary.
+Outcome runExperiments(RunState& run);
+// T: a batch of random insertions into a cleared tree, then random removals.
+Outcome runTimeTest(RunState& run);

@@ -1,0 +1,40 @@
+#include <ostream>
+
+#include "console/Commands.h"
+#include "dates/ReadInteger.h"
+
+Outcome runExperiments(RunState& run) {
+    std::ostream& out = run.out;
+    out << '\n' << std::flush
+        << "***********************************************************" << std::endl
+        << run.variant.experimentBanner << std::flush
+        << "Experiments: To generate random binary search trees of n nodes" << std::endl;
+
+    std::int32_t n = 0;
+    for (;;) {
+        out << "What is yout choice of n? n=";
+        const ReadResult read = readInteger(run.in, n);
+        if (read == ReadResult::End) {
+            return Outcome::InputEnded;
+        }
+        if (read == ReadResult::Value) {
+            break;
+        }
+    }
+
+    // n <= 0 leaves every tree empty, of height 0.
+    Heights heights{};
+    for (int i = 0; i < static_cast<int>(heights.size()); ++i) {
+        run.experimentTree.clear();
+        for (std::int32_t k = 0; k < n; ++k) {
+            randomize(run.currentDate);
+            run.experimentTree.insert(run.currentDate);
+        }
+        out << '\n' << std::flush << "Random binary search tree of " << n << " nodes: Tree #" << i
+            << std::endl << "Height = " << std::flush;
+        heights[i] = (run.experimentTree.*run.variant.height)();
+        out << heights[i] << std::endl;
+    }
+    run.variant.writeSummary(out, heights);
+    return Outcome::Continue;
+}

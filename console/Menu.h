@@ -1,0 +1,14 @@
+#pragma once
+
+#include <iosfwd>
+
+#include "console/Variant.h"
+
+// Shows the menu and carries out commands until Q or the end of input. Both
+// end the run with status 1; only Q writes "[QUIT]:". The trees are released
+// before it returns.
+int runMenu(std::istream& in, std::ostream& out, const Variant& variant);
+
+// A whole run on the console: seeds the random source once from the clock,
+// then runs the menu on standard input and output.
+int runProgram(const Variant& variant);

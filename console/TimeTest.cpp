@@ -1,0 +1,38 @@
+#include <ostream>
+
+#include "console/Commands.h"
+#include "dates/ReadInteger.h"
+
+Outcome runTimeTest(RunState& run) {
+    std::ostream& out = run.out;
+    out << run.variant.timeTestHeader << std::flush
+        << "Two batches of random dates to insert and delete\n";
+
+    std::int32_t count = 0;
+    for (;;) {
+        out << ">> How many random dates should we generate in each batch?\n"
+            << run.variant.countPrompt;
+        const ReadResult read = readInteger(run.in, count);
+        if (read == ReadResult::End) {
+            return Outcome::InputEnded;
+        }
+        // A refused figure may have left any value behind: only a read one counts.
+        if (read == ReadResult::Value && count > 0) {
+            break;
+        }
+    }
+
+    run.mainTree.clear();
+    // All insertion dates are drawn before any removal date.
+    for (std::int32_t i = 0; i < count; ++i) {
+        Date date;
+        randomize(date);
+        run.mainTree.insert(date);
+    }
+    for (std::int32_t i = 0; i < count; ++i) {
+        Date date;
+        randomize(date);
+        run.mainTree.remove(date);
+    }
+    return Outcome::Continue;
+}

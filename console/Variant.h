@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string_view>
+
+#include "console/Summary.h"
+#include "dates/Date.h"
+#include "tree/BST.h"
+
+// Everything that tells the fast program from the slow one: the height
+// operation, the date reader's layout, the summary of E and every text that
+// differs. Texts the two programs share live with their commands.
+struct Variant {
+    int (BST::*height)() const;
+    ReaderLayout layout;
+    void (*writeSummary)(std::ostream& out, const Heights& heights);
+
+    std::string_view menu;            // the screen written before "Your choice is: "
+    std::string_view displayHeader;   // D, before the listing
+    std::string_view insertDone;      // I, after the insertion
+    std::string_view heightIntro;     // H, before the figure
+    std::string_view heightOutro;     // H, after the figure
+    std::string_view clearIntro;      // C, before clearing
+    std::string_view clearDone;       // C, after clearing
+    std::string_view experimentBanner;
+    std::string_view timeTestHeader;
+    std::string_view countPrompt;     // T, after the question
+};
+
+extern const Variant fastVariant;
+extern const Variant slowVariant;

@@ -1,0 +1,111 @@
+#include "dates/Date.h"
+
+#include <istream>
+#include <limits>
+#include <ostream>
+#include <random>
+
+#include "dates/ReadInteger.h"
+
+bool isLeapYear(std::int32_t year) {
+    return year % 400 == 0 || (year % 4 == 0 && year % 100 != 0);
+}
+
+std::int32_t monthLength(std::int32_t month, std::int32_t year) {
+    switch (month) {
+        case 1: case 3: case 5: case 7: case 8: case 10: case 12:
+            return 31;
+        case 4: case 6: case 9: case 11:
+            return 30;
+        case 2:
+            return isLeapYear(year) ? 29 : 28;
+        default:
+            return 0;
+    }
+}
+
+bool isValidDate(std::int32_t month, std::int32_t day, std::int32_t year) {
+    if (year == 0) {
+        return false;
+    }
+    // One unsigned comparison rejects zero and negative days as well.
+    return static_cast<std::uint32_t>(day) - 1U < static_cast<std::uint32_t>(monthLength(month, year));
+}
+
+namespace {
+
+// A 64-bit LCG is cheap and its top 15 bits are exactly uniform over the
+// period, so 0..32767 needs no rejection step.
+using Generator = std::linear_congruential_engine<std::uint64_t, 6364136223846793005ULL,
+                                                  1442695040888963407ULL, 0ULL>;
+
+Generator& generator() {
+    static Generator engine;
+    return engine;
+}
+
+}  // namespace
+
+void seedRandom(std::uint64_t seed) {
+    generator().seed(seed);
+}
+
+std::int32_t nextRandom() {
+    return static_cast<std::int32_t>(generator()() >> 49);
+}
+
+void randomize(Date& date) {
+    date.year = nextRandom();
+    date.month = nextRandom() % 12 + 1;
+    date.day = nextRandom() % monthLength(date.month, date.year) + 1;
+}
+
+ReadResult readInteger(std::istream& in, std::int32_t& value) {
+    if (in >> value) {
+        return ReadResult::Value;
+    }
+    if (in.bad() || in.eof()) {
+        return ReadResult::End;
+    }
+    in.clear();
+    in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    // A refused line that was the last of the input ends the run here rather
+    // than after one more prompt nobody can answer.
+    return in.eof() ? ReadResult::End : ReadResult::Refused;
+}
+
+bool readFromConsole(Date& date, ReaderLayout layout, std::istream& in, std::ostream& out) {
+    // The fast layout puts each prompt on a line of its own.
+    const char* const between = layout == ReaderLayout::Fast ? "\n" : "";
+    out << '\n' << std::flush << "Read in the information of a date: " << std::endl;
+    for (bool first = true;; first = false) {
+        if (!first) {
+            out << '\n' << std::flush << "Not a date!, Try it again: " << std::endl;
+        }
+        std::int32_t* const fields[] = {&date.month, &date.day, &date.year};
+        const char* const prompts[] = {"The month is: ", "The day is: ", "The year is: "};
+        bool refused = false;
+        for (int i = 0; i < 3 && !refused; ++i) {
+            if (i > 0) {
+                out << between << std::flush;
+            }
+            out << prompts[i];
+            switch (readInteger(in, *fields[i])) {
+                case ReadResult::End:
+                    return false;
+                case ReadResult::Refused:
+                    refused = true;
+                    break;
+                case ReadResult::Value:
+                    break;
+            }
+        }
+        if (!refused && isValidDate(date.month, date.day, date.year)) {
+            return true;
+        }
+    }
+}
+
+void writeToConsole(const Date& date, std::ostream& out) {
+    out << date.month << '/' << date.day << '/' << date.year << std::endl;
+}

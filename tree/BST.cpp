@@ -1,0 +1,169 @@
+#include "tree/BST.h"
+
+#include <algorithm>
+#include <ostream>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Link = std::unique_ptr<TreeNode>;
+
+// The link at which `date` is stored, or the empty link where it would go.
+Link* findLink(Link& root, const Date& date) {
+    Link* link = &root;
+    while (*link && (*link)->date != date) {
+        link = date < (*link)->date ? &(*link)->left : &(*link)->right;
+    }
+    return link;
+}
+
+// Unlinks the node held by `link`. A node with two children keeps its place
+// and takes the date of the rightmost node of its left subtree (never the
+// successor), which has no right child and so unlinks like the simple cases.
+void removeNodeAt(Link& link) {
+    TreeNode& node = *link;
+    if (!node.left) {
+        link = std::move(node.right);
+    } else if (!node.right) {
+        link = std::move(node.left);
+    } else {
+        Link* predecessor = &node.left;
+        while ((*predecessor)->right) {
+            predecessor = &(*predecessor)->right;
+        }
+        node.date = (*predecessor)->date;
+        *predecessor = std::move((*predecessor)->left);
+    }
+}
+
+// Post-order release with an explicit stack. Letting the unique_ptr
+// destructors chain would recurse once per level and overflow the call stack
+// on a long chain; detaching each child before descending means every node
+// is deleted with empty links.
+void freeSubtree(Link& link) {
+    std::vector<TreeNode*> pending;
+    if (link) {
+        pending.push_back(link.release());
+    }
+    while (!pending.empty()) {
+        TreeNode* node = pending.back();
+        if (node->left) {
+            pending.push_back(node->left.release());
+        } else if (node->right) {
+            pending.push_back(node->right.release());
+        } else {
+            pending.pop_back();
+            delete node;
+        }
+    }
+}
+
+// The evaluation tally is a side effect, and it is what keeps the repeated
+// calls below from being merged: an optimiser may fold two calls of a
+// function that only reads memory into one (clang does at -O2), which would
+// quietly make the slow height fast. A call that writes the tally cannot be
+// folded, so the three evaluations per node survive any compiler.
+int recomputedSubtreeHeight(const TreeNode* node, std::uint64_t& evaluations) {
+    ++evaluations;
+    if (node == nullptr) {
+        return 0;
+    }
+    const TreeNode* left = node->left.get();
+    const TreeNode* right = node->right.get();
+    const int a = recomputedSubtreeHeight(left, evaluations);
+    const int b = recomputedSubtreeHeight(right, evaluations);
+    if (a > b) {
+        return recomputedSubtreeHeight(left, evaluations) + 1;
+    }
+    return recomputedSubtreeHeight(right, evaluations) + 1;
+}
+
+}  // namespace
+
+BST::~BST() {
+    freeSubtree(root_);
+}
+
+void BST::insert(Date date) {
+    Link* link = findLink(root_, date);
+    if (!*link) {
+        *link = std::make_unique<TreeNode>();
+        (*link)->date = date;
+    }
+}
+
+void BST::remove(Date date) {
+    Link* link = findLink(root_, date);
+    if (*link) {
+        removeNodeAt(*link);
+    }
+}
+
+bool BST::contains(Date date) const {
+    const TreeNode* node = root_.get();
+    while (node != nullptr && node->date != date) {
+        node = date < node->date ? node->left.get() : node->right.get();
+    }
+    return node != nullptr;
+}
+
+void BST::clear() {
+    freeSubtree(root_);
+}
+
+void BST::listInOrder(std::ostream& out) const {
+    std::vector<const TreeNode*> pending;
+    const TreeNode* node = root_.get();
+    while (node != nullptr || !pending.empty()) {
+        for (; node != nullptr; node = node->left.get()) {
+            pending.push_back(node);
+        }
+        node = pending.back();
+        pending.pop_back();
+        writeToConsole(node->date, out);
+        out << ' ';
+        node = node->right.get();
+    }
+    out << std::endl;
+}
+
+// Level by level: the height is the number of levels.
+int BST::height() const {
+    std::vector<const TreeNode*> level;
+    std::vector<const TreeNode*> next;
+    if (root_) {
+        level.push_back(root_.get());
+    }
+    int levels = 0;
+    while (!level.empty()) {
+        ++levels;
+        next.clear();
+        for (const TreeNode* node : level) {
+            if (node->left) {
+                next.push_back(node->left.get());
+            }
+            if (node->right) {
+                next.push_back(node->right.get());
+            }
+        }
+        level.swap(next);
+    }
+    return levels;
+}
+
+int BST::recomputingHeight() const {
+    std::uint64_t evaluations = 0;
+    return recomputingHeight(evaluations);
+}
+
+// The root is not re-evaluated: its right subtree, then its left, once each.
+int BST::recomputingHeight(std::uint64_t& evaluations) const {
+    evaluations = 0;
+    if (!root_) {
+        return 0;
+    }
+    const int right = recomputedSubtreeHeight(root_->right.get(), evaluations);
+    const int left = recomputedSubtreeHeight(root_->left.get(), evaluations);
+    return 1 + std::max(left, right);
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+
+#include "dates/Date.h"
+
+struct TreeNode {
+    Date date;
+    std::unique_ptr<TreeNode> left;
+    std::unique_ptr<TreeNode> right;
+};
+
+// An unbalanced binary search tree of distinct dates: its shape is whatever
+// the order of insertions and removals makes it, so ascending input builds a
+// chain as tall as the tree is large. Every operation but recomputingHeight
+// loops (or keeps an explicit stack) instead of recursing to the depth.
+// Each operation costs time proportional to the depth it descends to.
+class BST {
+public:
+    BST() = default;
+    BST(const BST&) = delete;
+    BST& operator=(const BST&) = delete;
+    ~BST();
+
+    // Adds the date unless an equal one is present.
+    void insert(Date date);
+    // Removes the equal date if present; a node with two children takes its
+    // in-order predecessor's date.
+    void remove(Date date);
+    bool contains(Date date) const;
+    // Releases every node, in post-order.
+    void clear();
+    // Each date by writeToConsole followed by one blank, then a line break.
+    void listInOrder(std::ostream& out) const;
+
+    // Number of nodes on the longest root-to-leaf path; 0 when empty.
+    // Visits every node once.
+    int height() const;
+    // Same value as height, exponential in the height by design: every node
+    // evaluates its taller subtree a second time. The overload reports how
+    // many subtree evaluations (empty links included) were made.
+    int recomputingHeight() const;
+    int recomputingHeight(std::uint64_t& evaluations) const;
+
+    const TreeNode* root() const { return root_.get(); }
+
+private:
+    std::unique_ptr<TreeNode> root_;
+};
