@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "tree/BST.h"
+
+namespace {
+
+// Dates of January 2000, named by their day, keep the shapes readable.
+Date jan(int day) {
+    return Date{2000, 1, day};
+}
+
+void insertDays(BST& tree, const std::vector<int>& days) {
+    for (const int d : days) {
+        tree.insert(jan(d));
+    }
+}
+
+// Pre-order shape, e.g. "5(3(,4),8)"; small trees only.
+std::string shape(const TreeNode* node) {
+    if (node == nullptr) {
+        return "";
+    }
+    std::ostringstream s;
+    s << node->date.day;
+    if (node->left || node->right) {
+        s << '(' << shape(node->left.get()) << ',' << shape(node->right.get()) << ')';
+    }
+    return s.str();
+}
+
+// Strict bounds: every date lies strictly between its ancestors' bounds.
+bool isBST(const TreeNode* node, const Date* low, const Date* high) {
+    if (node == nullptr) {
+        return true;
+    }
+    if ((low && !(*low < node->date)) || (high && !(node->date < *high))) {
+        return false;
+    }
+    return isBST(node->left.get(), low, &node->date) && isBST(node->right.get(), &node->date, high);
+}
+
+struct ShapeCase {
+    std::vector<int> inserts;
+    int removed;  // 0: no removal
+    const char* shape;
+    int height;
+};
+
+TEST(BST, ShapesAfterInsertionsAndRemovals) {
+    const ShapeCase cases[] = {
+        {{}, 0, "", 0},
+        {{1}, 0, "1", 1},
+        {{1, 2, 3}, 0, "1(,2(,3))", 3},
+        {{2, 1, 3}, 0, "2(1,3)", 2},
+        {{2, 1, 3, 1, 2}, 0, "2(1,3)", 2},       // duplicates are dropped
+        {{5, 3, 8, 4}, 5, "4(3,8)", 2},          // two children: the predecessor moves up
+        {{5, 3, 8}, 5, "3(,8)", 2},              // the predecessor is the left child itself
+        {{5, 2, 8, 4, 3}, 5, "4(2(,3),8)", 3},   // the predecessor's left child takes its place
+        {{5, 3, 8, 2}, 3, "5(2,8)", 2},          // left child only
+        {{5, 3, 8, 9}, 8, "5(3,9)", 2},          // right child only
+        {{5, 3, 8}, 8, "5(3,)", 2},              // leaf
+        {{5, 3, 8}, 7, "5(3,8)", 2},             // absent
+        {{}, 7, "", 0},                          // empty
+        {{1}, 1, "", 0},
+    };
+    for (const auto& c : cases) {
+        BST tree;
+        insertDays(tree, c.inserts);
+        if (c.removed != 0) {
+            tree.remove(jan(c.removed));
+        }
+        EXPECT_EQ(shape(tree.root()), c.shape);
+        EXPECT_EQ(tree.height(), c.height) << c.shape;
+        EXPECT_EQ(tree.recomputingHeight(), c.height) << c.shape;
+    }
+}
+
+TEST(BST, ListInOrderPutsABlankAfterEachDate) {
+    const std::pair<std::vector<int>, const char*> cases[] = {
+        {{}, "\n"},
+        {{1}, "1/1/2000\n \n"},
+        {{3, 1, 2}, "1/1/2000\n 1/2/2000\n 1/3/2000\n \n"},
+    };
+    for (const auto& [days, text] : cases) {
+        BST tree;
+        insertDays(tree, days);
+        std::ostringstream out;
+        tree.listInOrder(out);
+        EXPECT_EQ(out.str(), text);
+    }
+}
+
+TEST(BST, ClearEmptiesTheTree) {
+    BST tree;
+    insertDays(tree, {5, 3, 8, 4});
+    tree.clear();
+    EXPECT_EQ(tree.root(), nullptr);
+    EXPECT_FALSE(tree.contains(jan(5)));
+    tree.clear();  // harmless on an empty tree
+    tree.insert(jan(2));
+    EXPECT_TRUE(tree.contains(jan(2)));
+}
+
+// A random sequence of operations against std::set, the invariant and both
+// heights checked after every step.
+TEST(BST, AgreesWithStdSetOnRandomOperations) {
+    for (const std::uint64_t seed : {1u, 2u, 3u, 42u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        seedRandom(seed);
+        BST tree;
+        std::set<Date> oracle;
+        for (int step = 0; step < 3000; ++step) {
+            // A small range of years makes removals and duplicates frequent.
+            const Date d{nextRandom() % 8, nextRandom() % 12 + 1, nextRandom() % 28 + 1};
+            switch (nextRandom() % 4) {
+                case 0:
+                    tree.remove(d);
+                    oracle.erase(d);
+                    break;
+                case 1:
+                    ASSERT_EQ(tree.contains(d), oracle.count(d) == 1);
+                    break;
+                default:
+                    tree.insert(d);
+                    oracle.insert(d);
+            }
+            ASSERT_TRUE(isBST(tree.root(), nullptr, nullptr));
+            if (step % 100 == 0) {
+                ASSERT_EQ(tree.height(), tree.recomputingHeight());
+            }
+        }
+        std::ostringstream listed, expected;
+        tree.listInOrder(listed);
+        for (const Date& d : oracle) {
+            writeToConsole(d, expected);
+            expected << ' ';
+        }
+        expected << '\n';
+        EXPECT_EQ(listed.str(), expected.str());
+        EXPECT_GT(oracle.size(), 300u);
+    }
+}
+
+TEST(BST, HeightsAgreeOnRandomTrees) {
+    seedRandom(99);
+    for (int trial = 0; trial < 20; ++trial) {
+        BST tree;
+        for (int i = 0; i < 600; ++i) {
+            Date d;
+            randomize(d);
+            tree.insert(d);
+        }
+        EXPECT_EQ(tree.height(), tree.recomputingHeight());
+        EXPECT_GE(tree.height(), 10);
+    }
+}
+
+// The counts show that the optimised build really makes three evaluations
+// per node: were the repeated evaluation merged with the first, a chain would
+// cost 2k + 1 evaluations instead of 3·2^k − 2.
+TEST(BST, RecomputingHeightMakesThreeEvaluationsPerNode) {
+    for (int k = 0; k <= 16; ++k) {
+        BST ascending, descending;
+        for (int i = 0; i <= k; ++i) {
+            ascending.insert(Date{2000 + i, 1, 1});
+            descending.insert(Date{2000 - i, 1, 1});
+        }
+        // Below the root: a chain of k nodes (3·2^k − 2) and an empty link (1).
+        const std::uint64_t expected = 3 * (std::uint64_t{1} << k) - 1;
+        std::uint64_t evaluations = 0;
+        EXPECT_EQ(ascending.recomputingHeight(evaluations), k + 1);
+        EXPECT_EQ(evaluations, expected) << "ascending chain of " << k + 1;
+        EXPECT_EQ(descending.recomputingHeight(evaluations), k + 1);
+        EXPECT_EQ(evaluations, expected) << "descending chain of " << k + 1;
+    }
+    std::uint64_t evaluations = 1;
+    EXPECT_EQ(BST().recomputingHeight(evaluations), 0);
+    EXPECT_EQ(evaluations, 0u);
+}
+
+void insertMiddleFirst(BST& tree, int low, int high) {
+    if (low > high) {
+        return;
+    }
+    const int middle = (low + high) / 2;
+    tree.insert(Date{middle, 1, 1});
+    insertMiddleFirst(tree, low, middle - 1);
+    insertMiddleFirst(tree, middle + 1, high);
+}
+
+TEST(BST, RecomputingHeightOnPerfectTrees) {
+    std::uint64_t power = 1;  // 3^h
+    for (int h = 1; h <= 9; ++h) {
+        power *= 3;
+        BST tree;
+        insertMiddleFirst(tree, 1, (1 << h) - 1);
+        // Two perfect subtrees of height h − 1 below the root: 2·(3^h − 1)/2.
+        std::uint64_t evaluations = 0;
+        EXPECT_EQ(tree.recomputingHeight(evaluations), h);
+        EXPECT_EQ(evaluations, power - 1) << "perfect tree of height " << h;
+        EXPECT_EQ(tree.height(), h);
+    }
+}
+
+// Runs `body` on a thread with a deliberately small stack, so that anything
+// recursing once per level of a long chain overflows it and crashes the test.
+void onSmallStack(void (*body)()) {
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, 256 * 1024), 0);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(
+                  &thread, &attributes,
+                  [](void* f) -> void* {
+                      reinterpret_cast<void (*)()>(f)();
+                      return nullptr;
+                  },
+                  reinterpret_cast<void*>(body)),
+              0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
+
+struct ChainReport {
+    bool containsLast = false, containsRemoved = true;
+    int height = 0, heightAfterRemovals = 0;
+    std::size_t listedLines = 0;
+    bool emptyAfterClear = false;
+} chainReport;
+
+TEST(BST, DeepChainsNeedNoDeepStack) {
+    onSmallStack([] {
+        const int n = 50000;
+        BST tree;
+        for (int i = 0; i < n; ++i) {
+            tree.insert(Date{i + 1, 1, 1});
+        }
+        chainReport.containsLast = tree.contains(Date{n, 1, 1});
+        chainReport.height = tree.height();
+        std::ostringstream out;
+        tree.listInOrder(out);
+        const std::string text = out.str();
+        chainReport.listedLines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+        tree.remove(Date{n, 1, 1});      // the deepest leaf
+        tree.remove(Date{n / 2, 1, 1});  // a link in the middle
+        tree.remove(Date{1, 1, 1});      // the root
+        chainReport.containsRemoved = tree.contains(Date{n / 2, 1, 1});
+        chainReport.heightAfterRemovals = tree.height();
+        tree.clear();
+        chainReport.emptyAfterClear = tree.root() == nullptr;
+
+        // A left-leaning chain, released by the destructor.
+        BST descending;
+        for (int i = 20000; i > 0; --i) {
+            descending.insert(Date{i, 1, 1});
+        }
+        descending.remove(Date{10000, 1, 1});
+    });
+    EXPECT_TRUE(chainReport.containsLast);
+    EXPECT_FALSE(chainReport.containsRemoved);
+    EXPECT_EQ(chainReport.height, 50000);
+    EXPECT_EQ(chainReport.listedLines, 50001u);
+    EXPECT_EQ(chainReport.heightAfterRemovals, 49997);
+    EXPECT_TRUE(chainReport.emptyAfterClear);
+}
+
+}  // namespace

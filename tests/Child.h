@@ -1,0 +1,49 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+// A real program started with its standard input and output on pipes, as
+// another program driving it would see it. Every wait has a deadline, so a
+// program that never answers fails the test instead of hanging it.
+class Child {
+public:
+    explicit Child(const std::string& path);
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    ~Child();
+
+    void send(std::string_view text);
+    void closeInput();
+
+    // Reads until the output so far ends with `suffix`; false when the
+    // deadline passes or the output ends first.
+    bool readUntil(std::string_view suffix, std::chrono::milliseconds timeout);
+    // Reads to the end of the output; false when the deadline passes first.
+    bool readToEnd(std::chrono::milliseconds timeout);
+    // The exit status, or -1 when the program had to be killed.
+    int wait(std::chrono::milliseconds timeout);
+
+    const std::string& output() const { return output_; }
+
+private:
+    // One poll and read; false at the end of the output or the deadline.
+    bool readSome(std::chrono::steady_clock::time_point deadline);
+
+    pid_t pid_ = -1;
+    int toChild_ = -1;
+    int fromChild_ = -1;
+    std::string output_;
+};
+
+// Runs the program with `input` written to a pipe and closed, and collects
+// everything it writes within the deadline.
+struct Transcript {
+    std::string output;
+    int status;
+};
+Transcript runThroughPipes(const std::string& path, std::string_view input,
+                           std::chrono::milliseconds timeout = std::chrono::seconds(20));

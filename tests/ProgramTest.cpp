@@ -1,0 +1,44 @@
+#include <gtest/gtest.h>
+
+#include "Child.h"
+#include "Sessions.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Drives each real program as a person would: every answer is sent only
+// once the prompt it answers has arrived, so a prompt left in an output
+// buffer makes this test fail instead of the program's user wait forever.
+TEST(Program, EveryPromptArrivesBeforeTheProgramWaits) {
+    const std::pair<const char*, const char*> programs[] = {
+        {FAST_SAMPLE, ">> Enter a positive integer: "},
+        {SLOW_SAMPLE, ">> Enter a positive integer:"},
+    };
+    for (const auto& [path, countPrompt] : programs) {
+        SCOPED_TRACE(path);
+        Child child(path);
+        const std::pair<const char*, const char*> dialogue[] = {
+            {"Your choice is: ", "i\n"},  {"The month is: ", "2\n"},
+            {"The day is: ", "29\n"},     {"The year is: ", "2011\n"},
+            {"The month is: ", "2\n"},    {"The day is: ", "29\n"},
+            {"The year is: ", "2012\n"},  {"Your choice is: ", "s\n"},
+            {"The month is: ", "2\n"},    {"The day is: ", "29\n"},
+            {"The year is: ", "2012\n"},  {"Your choice is: ", "h\n"},
+            {"Your choice is: ", "t\n"},  {countPrompt, "3\n"},
+            {"Your choice is: ", "e\n"},  {"n=", "5\n"},
+            {"Your choice is: ", "d\n"},  {"Your choice is: ", "q\n"},
+        };
+        for (const auto& [prompt, answer] : dialogue) {
+            ASSERT_TRUE(child.readUntil(prompt, 5s)) << "no prompt \"" << prompt << "\" after:\n"
+                                                     << child.output();
+            child.send(answer);
+        }
+        EXPECT_TRUE(child.readToEnd(5s));
+        EXPECT_EQ(child.wait(5s), 1);
+        EXPECT_NE(child.output().find(">>Yes. This date is currently in the list\n"), std::string::npos);
+        EXPECT_TRUE(child.output().ends_with("[QUIT]:\n"));
+    }
+}
+
+}  // namespace
