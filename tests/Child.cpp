@@ -63,29 +63,26 @@ void Child::closeInput() {
     }
 }
 
-bool Child::readSome(std::chrono::steady_clock::time_point deadline) {
+Child::Read Child::readSome(std::chrono::steady_clock::time_point deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-        return false;
-    }
     pollfd p{fromChild_, POLLIN, 0};
-    if (poll(&p, 1, static_cast<int>(left.count())) <= 0) {
-        return false;
+    if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) {
+        return Read::Timeout;
     }
     char buffer[65536];
     const ssize_t n = read(fromChild_, buffer, sizeof buffer);
     if (n <= 0) {
-        return false;
+        return Read::End;
     }
     output_.append(buffer, static_cast<std::size_t>(n));
-    return true;
+    return Read::Data;
 }
 
 bool Child::readUntil(std::string_view suffix, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!std::string_view(output_).ends_with(suffix)) {
-        if (!readSome(deadline)) {
+        if (readSome(deadline) != Read::Data) {
             return false;
         }
     }
@@ -94,20 +91,10 @@ bool Child::readUntil(std::string_view suffix, std::chrono::milliseconds timeout
 
 bool Child::readToEnd(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        pollfd p{fromChild_, POLLIN, 0};
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) {
-            return false;
-        }
-        char buffer[65536];
-        const ssize_t n = read(fromChild_, buffer, sizeof buffer);
-        if (n <= 0) {
-            return true;
-        }
-        output_.append(buffer, static_cast<std::size_t>(n));
+    Read read;
+    while ((read = readSome(deadline)) == Read::Data) {
     }
+    return read == Read::End;
 }
 
 int Child::wait(std::chrono::milliseconds timeout) {

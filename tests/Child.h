@@ -30,8 +30,9 @@ public:
     const std::string& output() const { return output_; }
 
 private:
-    // One poll and read; false at the end of the output or the deadline.
-    bool readSome(std::chrono::steady_clock::time_point deadline);
+    enum class Read { Data, End, Timeout };
+    // One poll and read.
+    Read readSome(std::chrono::steady_clock::time_point deadline);
 
     pid_t pid_ = -1;
     int toChild_ = -1;
