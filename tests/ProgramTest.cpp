@@ -11,13 +11,9 @@ using namespace std::chrono_literals;
 // once the prompt it answers has arrived, so a prompt left in an output
 // buffer makes this test fail instead of the program's user wait forever.
 TEST(Program, EveryPromptArrivesBeforeTheProgramWaits) {
-    const std::pair<const char*, const char*> programs[] = {
-        {FAST_SAMPLE, ">> Enter a positive integer: "},
-        {SLOW_SAMPLE, ">> Enter a positive integer:"},
-    };
-    for (const auto& [path, countPrompt] : programs) {
-        SCOPED_TRACE(path);
-        Child child(path);
+    for (const Expected* texts : {&fastTexts(), &slowTexts()}) {
+        SCOPED_TRACE(texts->program);
+        Child child(texts->program);
         const std::pair<const char*, const char*> dialogue[] = {
             {"Your choice is: ", "i\n"},  {"The month is: ", "2\n"},
             {"The day is: ", "29\n"},     {"The year is: ", "2011\n"},
@@ -25,7 +21,7 @@ TEST(Program, EveryPromptArrivesBeforeTheProgramWaits) {
             {"The year is: ", "2012\n"},  {"Your choice is: ", "s\n"},
             {"The month is: ", "2\n"},    {"The day is: ", "29\n"},
             {"The year is: ", "2012\n"},  {"Your choice is: ", "h\n"},
-            {"Your choice is: ", "t\n"},  {countPrompt, "3\n"},
+            {"Your choice is: ", "t\n"},  {texts->countPrompt.c_str(), "3\n"},
             {"Your choice is: ", "e\n"},  {"n=", "5\n"},
             {"Your choice is: ", "d\n"},  {"Your choice is: ", "q\n"},
         };

@@ -27,17 +27,16 @@ SessionRun runSession(const Variant& variant, const std::string& input, std::uin
 TEST(Session, ScriptedSessionsByteForByte) {
     for (const Session& s : deterministicSessions()) {
         const SessionRun run = runSession(*s.texts->variant, s.input);
-        EXPECT_EQ(run.output, s.output) << (s.texts == &fastTexts() ? "fast: " : "slow: ") << s.name;
+        EXPECT_EQ(run.output, s.output) << s.texts->program << ": " << s.name;
         EXPECT_EQ(run.status, 1) << s.name;
     }
 }
 
 TEST(Session, RealProgramsThroughPipes) {
     for (const Session& s : deterministicSessions()) {
-        const char* path = s.texts == &fastTexts() ? FAST_SAMPLE : SLOW_SAMPLE;
-        const Transcript run = runThroughPipes(path, s.input);
-        EXPECT_EQ(run.output, s.output) << path << ": " << s.name;
-        EXPECT_EQ(run.status, 1) << path << ": " << s.name;
+        const Transcript run = runThroughPipes(s.texts->program, s.input);
+        EXPECT_EQ(run.output, s.output) << s.texts->program << ": " << s.name;
+        EXPECT_EQ(run.status, 1) << s.texts->program << ": " << s.name;
     }
 }
 

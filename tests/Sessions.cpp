@@ -19,6 +19,7 @@ std::string repeated(const std::string& text, int times) {
 const Expected& fastTexts() {
     static const Expected texts{
         &fastVariant,
+        FAST_SAMPLE,
         "\n" + stars(52) + "\n" +
             "**   MENU: Maintaining a Binary Search Tree       **\n" + stars(52) + "\n\n" +
             "D. [DISPLAY] Display the dates in the whole list\n"
@@ -47,6 +48,7 @@ const Expected& fastTexts() {
 const Expected& slowTexts() {
     static const Expected texts{
         &slowVariant,
+        SLOW_SAMPLE,
         "\n\n** MENU **\n" + stars(52) + "\n\n" +
             "D. [DISPLAY] Display the dates in the whole list\n"
             "I. [INSERT]  Insert a new date into the list\n"

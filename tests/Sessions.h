@@ -9,6 +9,8 @@
 // the program's own tables, so that a slip in either shows.
 struct Expected {
     const Variant* variant;
+    const char* program;  // the real executable
+
     std::string menu;  // the whole screen, up to and including "Your choice is: "
     std::string ask;   // the three prompts of one date
     std::string dater; // the insert confirmation
