@@ -2,13 +2,14 @@
 
 #include <iosfwd>
 
-#include "console/Variant.h"
+#include "console/Menu.h"
 
 // The state of one run, shared by every command.
 struct RunState {
     std::istream& in;
     std::ostream& out;
     const Variant& variant;
+    const Limits& limits;
     BST& mainTree;
     BST& experimentTree;
     Date& currentDate;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <ostream>
 
 #include "console/Commands.h"
@@ -22,11 +23,12 @@ Outcome runExperiments(RunState& run) {
         }
     }
 
+    const std::int32_t size = std::min(n, run.limits.count);
     // n <= 0 leaves every tree empty, of height 0.
     Heights heights{};
     for (int i = 0; i < static_cast<int>(heights.size()); ++i) {
         run.experimentTree.clear();
-        for (std::int32_t k = 0; k < n; ++k) {
+        for (std::int32_t k = 0; k < size; ++k) {
             randomize(run.currentDate);
             run.experimentTree.insert(run.currentDate);
         }

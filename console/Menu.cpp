@@ -25,7 +25,9 @@ Outcome insert(RunState& run) {
         return Outcome::InputEnded;
     }
     // The answer is the same whether or not the date was already there.
-    run.mainTree.insert(run.currentDate);
+    if (run.mainTree.size() < run.limits.storedDates) {
+        run.mainTree.insert(run.currentDate);
+    }
     run.out << run.variant.insertDone << std::flush;
     return Outcome::Continue;
 }
@@ -97,12 +99,12 @@ Command commandFor(char letter) {
 
 }  // namespace
 
-int runMenu(std::istream& in, std::ostream& out, const Variant& variant) {
+int runMenu(std::istream& in, std::ostream& out, const Variant& variant, const Limits& limits) {
     // Declared in this order so that the experiment tree is released first.
     BST mainTree;
     BST experimentTree;
     Date currentDate;
-    RunState run{in, out, variant, mainTree, experimentTree, currentDate};
+    RunState run{in, out, variant, limits, mainTree, experimentTree, currentDate};
 
     for (;;) {
         out << variant.menu << "Your choice is: " << std::flush;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <ostream>
 
 #include "console/Commands.h"
@@ -22,6 +23,7 @@ Outcome runTimeTest(RunState& run) {
         }
     }
 
+    count = std::min(count, run.limits.count);
     run.mainTree.clear();
     // All insertion dates are drawn before any removal date.
     for (std::int32_t i = 0; i < count; ++i) {

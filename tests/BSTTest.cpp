@@ -134,6 +134,7 @@ TEST(BST, AgreesWithStdSetOnRandomOperations) {
                     oracle.insert(d);
             }
             ASSERT_TRUE(isBST(tree.root(), nullptr, nullptr));
+            ASSERT_EQ(tree.size(), oracle.size());
             if (step % 100 == 0) {
                 ASSERT_EQ(tree.height(), tree.recomputingHeight());
             }

@@ -90,6 +90,7 @@ void BST::insert(Date date) {
     if (!*link) {
         *link = std::make_unique<TreeNode>();
         (*link)->date = date;
+        ++size_;
     }
 }
 
@@ -97,6 +98,7 @@ void BST::remove(Date date) {
     Link* link = findLink(root_, date);
     if (*link) {
         removeNodeAt(*link);
+        --size_;
     }
 }
 
@@ -110,6 +112,7 @@ bool BST::contains(Date date) const {
 
 void BST::clear() {
     freeSubtree(root_);
+    size_ = 0;
 }
 
 void BST::listInOrder(std::ostream& out) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
@@ -30,6 +31,8 @@ public:
     // in-order predecessor's date.
     void remove(Date date);
     bool contains(Date date) const;
+    // Number of dates stored.
+    std::size_t size() const { return size_; }
     // Releases every node, in post-order.
     void clear();
     // Each date by writeToConsole followed by one blank, then a line break.
@@ -48,4 +51,5 @@ public:
 
 private:
     std::unique_ptr<TreeNode> root_;
+    std::size_t size_ = 0;
 };
