@@ -20,6 +20,10 @@ TEST(Program, EveryPromptArrivesBeforeTheProgramWaits) {
             {"The month is: ", "2\n"},    {"The day is: ", "29\n"},
             {"The year is: ", "2012\n"},  {"Your choice is: ", "s\n"},
             {"The month is: ", "2\n"},    {"The day is: ", "29\n"},
+            {"The year is: ", "2012\n"},  {"Your choice is: ", "r\n"},
+            {"The month is: ", "2\n"},    {"The day is: ", "29\n"},
+            {"The year is: ", "2012\n"},  {"Your choice is: ", "S\n"},
+            {"The month is: ", "2\n"},    {"The day is: ", "29\n"},
             {"The year is: ", "2012\n"},  {"Your choice is: ", "h\n"},
             {"Your choice is: ", "t\n"},  {texts->countPrompt.c_str(), "3\n"},
             {"Your choice is: ", "e\n"},  {"n=", "5\n"},
@@ -32,8 +36,45 @@ TEST(Program, EveryPromptArrivesBeforeTheProgramWaits) {
         }
         EXPECT_TRUE(child.readToEnd(5s));
         EXPECT_EQ(child.wait(5s), 1);
-        EXPECT_NE(child.output().find(">>Yes. This date is currently in the list\n"), std::string::npos);
-        EXPECT_TRUE(child.output().ends_with("[QUIT]:\n"));
+        const std::string& output = child.output();
+        const std::size_t found = output.find(">>Yes. This date is currently in the list\n");
+        EXPECT_NE(found, std::string::npos);
+        EXPECT_NE(output.find(">>The date is NOT stored in the list now.\n", found), std::string::npos);
+        EXPECT_NE(output.find(">>No. This date is currently NOT in the list\n", found), std::string::npos);
+        EXPECT_TRUE(output.ends_with("[QUIT]:\n"));
+    }
+}
+
+// 100,000 dates typed in ascending order make a chain as tall as the tree
+// is large. Listing, the fast height, clearing and the release at Q must all
+// cope with it without recursing to its depth.
+TEST(Program, HundredThousandDateChain) {
+    constexpr int dates = 100'000;
+    std::string chain;
+    std::string listing;
+    for (int year = 1; year <= dates; ++year) {
+        chain += "i 1 1 " + std::to_string(year) + "\n";
+        listing += "1/1/" + std::to_string(year) + "\n ";
+    }
+    for (const Expected* texts : {&fastTexts(), &slowTexts()}) {
+        SCOPED_TRACE(texts->program);
+        // The slow height of a chain this tall would never end: by design.
+        const bool fast = texts == &fastTexts();
+        const std::string height = texts->heightIntro + std::to_string(dates) + texts->heightOutro;
+        const std::string cleared = texts->clear + texts->menu + texts->displayHeader + "\n";
+
+        const Transcript run = runThroughPipes(texts->program, chain + (fast ? "d h c d q\n" : "d c d q\n"), 120s);
+        EXPECT_EQ(run.status, 1);
+        const std::size_t listed = run.output.find(texts->displayHeader + listing + "\n");
+        ASSERT_NE(listed, std::string::npos) << run.output.substr(run.output.size() - 300);
+        const std::size_t afterListing = listed + texts->displayHeader.size() + listing.size() + 1;
+        EXPECT_EQ(run.output.substr(afterListing),
+                  texts->menu + (fast ? height + texts->menu : "") + cleared + texts->menu + "[QUIT]:\n");
+
+        // Q with the chain still in place: its release must not recurse either.
+        const Transcript quit = runThroughPipes(texts->program, chain + "q\n", 120s);
+        EXPECT_EQ(quit.status, 1);
+        EXPECT_TRUE(quit.output.ends_with(texts->dater + texts->menu + "[QUIT]:\n"));
     }
 }
 

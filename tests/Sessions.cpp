@@ -1,5 +1,7 @@
 #include "Sessions.h"
 
+using namespace std::string_literals;
+
 namespace {
 
 std::string stars(int n) {
@@ -113,7 +115,7 @@ std::vector<Session> sessionsOf(const Expected& t) {
     const std::string timeTestOpen = t.timeTestHeader + "Two batches of random dates to insert and delete\n";
     const std::string askCount = ">> How many random dates should we generate in each batch?\n" + t.countPrompt;
 
-    return {
+    std::vector<Session> sessions = {
         {"every tree command", &t,
          "i 3 7 2011\nI\n12 31 1999\ni\n3\n7\n2011\nd\nh\ns\n3 7 2011\nS\n1 1 2000\n"
          "r\n3 7 2011\nR\n3 7 2011\nD\nx\n1\n?\nhH\nc\nd\nH\nq\n",
@@ -155,6 +157,54 @@ std::vector<Session> sessionsOf(const Expected& t) {
              quit},
         {"end of input at the count", &t, "t\n0\n", m + timeTestOpen + askCount + askCount},
     };
+
+    // End of input at each prompt of each date dialogue.
+    const std::string monthPrefix = "The month is: ";
+    const std::string yearPrefix = t.ask;
+    const std::pair<const char*, const std::string*> dialogues[] = {{"i", &insert}, {"r", &remove}, {"s", &search}};
+    for (const auto& [letter, header] : dialogues) {
+        const std::pair<const char*, const std::string*> fields[] = {
+            {"", &monthPrefix}, {" 3", &dayPrefix}, {" 3 7", &yearPrefix}};
+        for (const auto& [typed, prompts] : fields) {
+            sessions.push_back({"end of input after \"" + std::string(letter) + typed + "\"", &t,
+                                letter + std::string(typed), m + *header + *prompts});
+        }
+    }
+
+    // Refused and odd bytes, each followed by a command that must still work.
+    const std::string megabyte(1 << 20, 'x');
+    const std::string digits(1 << 20, '9');
+    const std::string retry = dateRetry + t.ask;
+    const std::vector<Session> odd = {
+        {"end of input at the month after a rejected date", &t, "i 2 30 2012\n",
+         m + insert + t.ask + dateRetry + monthPrefix},
+        {"lone signs and numbers past either end of the range", &t,
+         "i 3 7 +\n3 7 -2147483649\n+3 +7 2147483647\nd\ne\n-\n+\n+1\nt\n+\n-\n2147483648\n1\nc\nh\nq\n",
+         m + insert + t.ask + retry + retry + t.dater + m + t.displayHeader + "3/7/2147483647\n \n" +
+             m + experimentOpen + askN + askN + askN + trees("1", 1) + summaryOfEqual(1) +
+             m + timeTestOpen + repeated(askCount, 4) + m + t.clear + m + height(0) + m + quit},
+        {"NUL bytes at the menu and in a number", &t,
+         "\0i \0 3 7\n3 7 2011\nd\0q"s,
+         m + unknown + m + insert + monthPrefix + retry + t.dater + m + t.displayHeader + "3/7/2011\n \n" +
+             m + unknown + m + quit},
+        {"a megabyte of letters where the month belongs", &t, "i " + megabyte + "\n3 7 2011\nh q",
+         m + insert + monthPrefix + retry + t.dater + m + height(1) + m + quit},
+        {"a megabyte of digits where the day belongs", &t, "s 3 " + digits + " 7 2011\n3 7 2011\nq",
+         m + search + dayPrefix + retry + no + m + quit},
+        {"a megabyte of blanks before a number", &t, "i\n" + std::string(1 << 20, ' ') + "3\n" +
+             std::string(1 << 20, '\n') + "7 2011 d q",
+         m + insert + t.ask + t.dater + m + t.displayHeader + "3/7/2011\n \n" + m + quit},
+        {"a long line of unknown commands", &t, std::string(5000, '#') + "\nh\nq\n",
+         repeated(m + unknown, 5000) + m + height(0) + m + quit},
+        {"CRLF line ends", &t, "i\r\n3\r\nx\r\n3\r\n7\r\n2011\r\ns\r\n3\r\n7\r\n2011\r\ne\r\n0\r\nd\r\nq\r\n",
+         m + insert + dayPrefix + retry + t.dater + m + search + t.ask + yes +
+             m + experimentOpen + askN + trees("0", 0) + summaryOfEqual(0) +
+             m + t.displayHeader + "3/7/2011\n \n" + m + quit},
+        {"CRLF, then end of input at the count", &t, "t\r\nx\r\n",
+         m + timeTestOpen + askCount + askCount},
+    };
+    sessions.insert(sessions.end(), odd.begin(), odd.end());
+    return sessions;
 }
 
 }  // namespace
