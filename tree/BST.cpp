@@ -9,11 +9,28 @@ namespace {
 
 using Link = std::unique_ptr<TreeNode>;
 
+// In a large tree every level of a descent waits for memory. Asking for both
+// children while the dates are compared starts the next level's load early,
+// whichever side the descent takes; prefetching an empty link is harmless.
+void prefetchChildren(const TreeNode& node) {
+#if defined(__GNUC__)
+    __builtin_prefetch(node.left.get());
+    __builtin_prefetch(node.right.get());
+#endif
+}
+
 // The link at which `date` is stored, or the empty link where it would go.
 Link* findLink(Link& root, const Date& date) {
     Link* link = &root;
-    while (*link && (*link)->date != date) {
-        link = date < (*link)->date ? &(*link)->left : &(*link)->right;
+    while (TreeNode* node = link->get()) {
+        prefetchChildren(*node);
+        if (date < node->date) {
+            link = &node->left;
+        } else if (node->date < date) {
+            link = &node->right;
+        } else {
+            break;
+        }
     }
     return link;
 }
@@ -64,19 +81,33 @@ void freeSubtree(Link& link) {
 // function that only reads memory into one (clang does at -O2), which would
 // quietly make the slow height fast. A call that writes the tally cannot be
 // folded, so the three evaluations per node survive any compiler.
-int recomputedSubtreeHeight(const TreeNode* node, std::uint64_t& evaluations) {
+//
+// Two shapes keep each evaluation cheap without removing any: an empty link
+// (half of all evaluations) is counted inline instead of by a call, and the
+// third evaluation adds the node's own level through `above`, so it is a tail
+// call that the compiler turns into a jump. clang, given the node's part
+// inline, saves registers before the empty-link test and so undoes the
+// first; g++ inlines it well and is faster for it (1.5x).
+#if defined(__clang__)
+#define NODE_PART [[gnu::noinline]]
+#else
+#define NODE_PART
+#endif
+NODE_PART int recomputedNodeHeight(const TreeNode& node, std::uint64_t& evaluations, int above);
+
+// One evaluation of the subtree at `node`: `above` plus its height.
+inline int recomputedSubtreeHeight(const TreeNode* node, std::uint64_t& evaluations, int above) {
     ++evaluations;
-    if (node == nullptr) {
-        return 0;
-    }
-    const TreeNode* left = node->left.get();
-    const TreeNode* right = node->right.get();
-    const int a = recomputedSubtreeHeight(left, evaluations);
-    const int b = recomputedSubtreeHeight(right, evaluations);
-    if (a > b) {
-        return recomputedSubtreeHeight(left, evaluations) + 1;
-    }
-    return recomputedSubtreeHeight(right, evaluations) + 1;
+    return node == nullptr ? above : recomputedNodeHeight(*node, evaluations, above);
+}
+
+NODE_PART int recomputedNodeHeight(const TreeNode& node, std::uint64_t& evaluations, int above) {
+    const TreeNode* left = node.left.get();
+    const TreeNode* right = node.right.get();
+    const int a = recomputedSubtreeHeight(left, evaluations, 0);
+    const int b = recomputedSubtreeHeight(right, evaluations, 0);
+    // The taller side once more: the left one when it is strictly taller.
+    return recomputedSubtreeHeight(a > b ? left : right, evaluations, above + 1);
 }
 
 }  // namespace
@@ -105,6 +136,7 @@ void BST::remove(Date date) {
 bool BST::contains(Date date) const {
     const TreeNode* node = root_.get();
     while (node != nullptr && node->date != date) {
+        prefetchChildren(*node);
         node = date < node->date ? node->left.get() : node->right.get();
     }
     return node != nullptr;
@@ -166,7 +198,7 @@ int BST::recomputingHeight(std::uint64_t& evaluations) const {
     if (!root_) {
         return 0;
     }
-    const int right = recomputedSubtreeHeight(root_->right.get(), evaluations);
-    const int left = recomputedSubtreeHeight(root_->left.get(), evaluations);
+    const int right = recomputedSubtreeHeight(root_->right.get(), evaluations, 0);
+    const int left = recomputedSubtreeHeight(root_->left.get(), evaluations, 0);
     return 1 + std::max(left, right);
 }
