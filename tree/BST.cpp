@@ -12,11 +12,15 @@ using Link = std::unique_ptr<TreeNode>;
 // In a large tree every level of a descent waits for memory. Asking for both
 // children while the dates are compared starts the next level's load early,
 // whichever side the descent takes; prefetching an empty link is harmless.
-void prefetchChildren(const TreeNode& node) {
+void prefetch(const TreeNode* node) {
 #if defined(__GNUC__)
-    __builtin_prefetch(node.left.get());
-    __builtin_prefetch(node.right.get());
+    __builtin_prefetch(node);
 #endif
+}
+
+void prefetchChildren(const TreeNode& node) {
+    prefetch(node.left.get());
+    prefetch(node.right.get());
 }
 
 // The link at which `date` is stored, or the empty link where it would go.
@@ -165,6 +169,7 @@ void BST::listInOrder(std::ostream& out) const {
 
 // Level by level: the height is the number of levels.
 int BST::height() const {
+    constexpr std::size_t prefetchDistance = 16;
     std::vector<const TreeNode*> level;
     std::vector<const TreeNode*> next;
     if (root_) {
@@ -174,7 +179,13 @@ int BST::height() const {
     while (!level.empty()) {
         ++levels;
         next.clear();
-        for (const TreeNode* node : level) {
+        for (std::size_t i = 0; i < level.size(); ++i) {
+            // Nodes of one level are independent: ask for those a little
+            // ahead, so that many are on their way from memory at once.
+            if (i + prefetchDistance < level.size()) {
+                prefetch(level[i + prefetchDistance]);
+            }
+            const TreeNode* node = level[i];
             if (node->left) {
                 next.push_back(node->left.get());
             }
