@@ -93,7 +93,7 @@ void timeTest(benchmark::State& state) {
         "vs_set", 2.0 * static_cast<double>(n));
 }
 BENCHMARK(timeTest)->Name("TimeTest")->Arg(1'000)->Arg(100'000)->Arg(1'000'000)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+    ->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // E: 200 × (clear, n random insertions, height); std::set does the same
 // clears and insertions, and has no height to compute.
@@ -125,7 +125,7 @@ void experiment(benchmark::State& state) {
     benchmark::DoNotOptimize(heights);
 }
 BENCHMARK(experiment)->Name("Experiment")->Arg(1'000)->Arg(100'000)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+    ->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // What the level-by-level height is measured against: the textbook recursion.
 int recursiveHeight(const TreeNode* node) {
@@ -195,7 +195,7 @@ void clearRandom(benchmark::State& state) {
         },
         dates.size());
 }
-BENCHMARK(clearRandom)->Name("Clear/random_1e6")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(clearRandom)->Name("Clear/random_1e6")->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void clearChain(benchmark::State& state) {
     clearOf(
@@ -208,7 +208,7 @@ void clearChain(benchmark::State& state) {
         },
         20'000);
 }
-BENCHMARK(clearChain)->Name("Clear/chain_2e4")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(clearChain)->Name("Clear/chain_2e4")->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The slow height: evaluations per second on random trees of 1000 dates.
 void recomputingRandom(benchmark::State& state) {
