@@ -173,6 +173,8 @@ void heightOfChain(benchmark::State& state) {
 BENCHMARK(heightOfChain)->Name("Height/chain_1e5")->Unit(benchmark::kMillisecond);
 
 // clear, rebuilt untimed before every iteration; std::set's clear beside it.
+// The rebuild takes far longer than the clear (quadratic for the chain), so
+// these run a fixed number of iterations.
 template <class Fill>
 void clearOf(benchmark::State& state, Fill fill, std::size_t dates) {
     BST tree;
@@ -195,7 +197,7 @@ void clearRandom(benchmark::State& state) {
         },
         dates.size());
 }
-BENCHMARK(clearRandom)->Name("Clear/random_1e6")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(clearRandom)->Name("Clear/random_1e6")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void clearChain(benchmark::State& state) {
     clearOf(
@@ -208,7 +210,7 @@ void clearChain(benchmark::State& state) {
         },
         20'000);
 }
-BENCHMARK(clearChain)->Name("Clear/chain_2e4")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(clearChain)->Name("Clear/chain_2e4")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // The slow height: evaluations per second on random trees of 1000 dates.
 void recomputingRandom(benchmark::State& state) {
