@@ -73,8 +73,10 @@ def main():
     theirs = (median("reference, std::set: 1000000", 1) - median("reference, std::set: 1", 1)) * 1024 / stored
     print(f"\n{stored} dates stored at the peak of 1000000 draws")
     print(f"bytes per stored date: sample {ours:.1f}, std::set {theirs:.1f} ({ours / theirs:.2f}x)")
+    set_seconds = median("reference, std::set: 1000000", 0)
     print("time test, whole process: sample / std::set reference = "
-          f"{median('sample: t 1000000', 0) / median('reference, std::set: 1000000', 0):.2f}x")
+          f"{median('sample: t 1000000', 0) / set_seconds:.2f}x, "
+          f"our tree's reference / std::set reference = {median('reference, our tree: 1000000', 0) / set_seconds:.2f}x")
 
 
 if __name__ == "__main__":
