@@ -15,8 +15,8 @@ namespace {
 
 #if defined(FUZZ_SLOW_VARIANT)
 const Variant& variant = slowVariant;
-// A typed chain of 12 costs the slow height 3·2^12 evaluations, and an
-// input can ask for H a few thousand times.
+// A typed chain of 12 dates costs the slow height about 6,000 evaluations,
+// and one input can ask for H a few thousand times.
 constexpr Limits limits{.count = 16, .storedDates = 12};
 #else
 const Variant& variant = fastVariant;
