@@ -24,8 +24,10 @@ void prefetchChildren(const TreeNode& node) {
 }
 
 // The link at which `date` is stored, or the empty link where it would go.
-Link* findLink(Link& root, const Date& date) {
-    Link* link = &root;
+// One descent for all: `L` is `const Link` for contains.
+template <class L>
+L* findLink(L& root, const Date& date) {
+    L* link = &root;
     while (TreeNode* node = link->get()) {
         prefetchChildren(*node);
         if (date < node->date) {
@@ -138,12 +140,7 @@ void BST::remove(Date date) {
 }
 
 bool BST::contains(Date date) const {
-    const TreeNode* node = root_.get();
-    while (node != nullptr && node->date != date) {
-        prefetchChildren(*node);
-        node = date < node->date ? node->left.get() : node->right.get();
-    }
-    return node != nullptr;
+    return *findLink(root_, date) != nullptr;
 }
 
 void BST::clear() {
