@@ -14,16 +14,12 @@
 
 namespace {
 
-template <class Insert, class Remove>
-void workload(long count, Insert insert, Remove remove) {
+template <class Use>
+void eachRandomDate(long count, Use use) {
     Date date;
     for (long i = 0; i < count; ++i) {
         randomize(date);
-        insert(date);
-    }
-    for (long i = 0; i < count; ++i) {
-        randomize(date);
-        remove(date);
+        use(date);
     }
 }
 
@@ -40,10 +36,14 @@ int main(int argc, char** argv) {
     std::size_t stored = 0;
     if (kind == "bst") {
         BST tree;
-        workload(count, [&](Date d) { tree.insert(d); stored = tree.size(); }, [&](Date d) { tree.remove(d); });
+        eachRandomDate(count, [&](Date d) { tree.insert(d); });
+        stored = tree.size();
+        eachRandomDate(count, [&](Date d) { tree.remove(d); });
     } else {
         std::set<Date> set;
-        workload(count, [&](Date d) { set.insert(d); stored = set.size(); }, [&](Date d) { set.erase(d); });
+        eachRandomDate(count, [&](Date d) { set.insert(d); });
+        stored = set.size();
+        eachRandomDate(count, [&](Date d) { set.erase(d); });
     }
     std::printf("%zu\n", stored);
     return 0;

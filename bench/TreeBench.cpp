@@ -29,6 +29,15 @@ std::vector<Date> randomDates(std::size_t count, std::uint64_t seed) {
     return dates;
 }
 
+// 1/1/1, 1/1/2, ...: inserted in this order they make a chain.
+std::vector<Date> ascendingDates(std::int32_t count) {
+    std::vector<Date> dates;
+    for (std::int32_t year = 1; year <= count; ++year) {
+        dates.push_back(Date{year, 1, 1});
+    }
+    return dates;
+}
+
 template <class Work>
 double secondsOf(Work&& work) {
     const auto start = Clock::now();
@@ -144,7 +153,7 @@ const BST& randomTree() {
 const BST& chain() {
     static BST tree;
     if (tree.size() == 0) {
-        for (std::int32_t year = 1; year <= 100'000; ++year) tree.insert(Date{year, 1, 1});
+        for (const Date& d : ascendingDates(100'000)) tree.insert(d);
     }
     return tree;
 }
@@ -185,43 +194,33 @@ void clearOf(benchmark::State& state, Fill fill, std::size_t dates) {
         static_cast<double>(dates));
 }
 
+auto fillBoth(const std::vector<Date>& dates) {
+    return [&dates](BST& tree, std::set<Date>& set) {
+        for (const Date& d : dates) {
+            tree.insert(d);
+            set.insert(d);
+        }
+    };
+}
+
 void clearRandom(benchmark::State& state) {
     const std::vector<Date> dates = randomDates(1'000'000, 5);
-    clearOf(
-        state,
-        [&](BST& tree, std::set<Date>& set) {
-            for (const Date& d : dates) {
-                tree.insert(d);
-                set.insert(d);
-            }
-        },
-        dates.size());
+    clearOf(state, fillBoth(dates), dates.size());
 }
 BENCHMARK(clearRandom)->Name("Clear/random_1e6")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void clearChain(benchmark::State& state) {
-    clearOf(
-        state,
-        [](BST& tree, std::set<Date>& set) {
-            for (std::int32_t year = 1; year <= 20'000; ++year) {
-                tree.insert(Date{year, 1, 1});
-                set.insert(Date{year, 1, 1});
-            }
-        },
-        20'000);
+    const std::vector<Date> dates = ascendingDates(20'000);
+    clearOf(state, fillBoth(dates), dates.size());
 }
 BENCHMARK(clearChain)->Name("Clear/chain_2e4")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // The slow height: evaluations per second on random trees of 1000 dates.
 void recomputingRandom(benchmark::State& state) {
     std::vector<BST> trees(20);
-    seedRandom(6);
+    std::uint64_t seed = 6;
     for (BST& tree : trees) {
-        for (int k = 0; k < 1000; ++k) {
-            Date d;
-            randomize(d);
-            tree.insert(d);
-        }
+        for (const Date& d : randomDates(1000, seed++)) tree.insert(d);
     }
     std::uint64_t evaluations = 0;
     std::size_t next = 0;
@@ -242,7 +241,7 @@ BENCHMARK(recomputingRandom)->Name("RecomputingHeight/random_1000")->Unit(benchm
 void recomputingChain(benchmark::State& state) {
     const auto k = static_cast<std::int32_t>(state.range(0));
     BST tree;
-    for (std::int32_t year = 1; year <= k; ++year) tree.insert(Date{year, 1, 1});
+    for (const Date& d : ascendingDates(k)) tree.insert(d);
     std::uint64_t count = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(tree.recomputingHeight(count));
