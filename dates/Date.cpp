@@ -34,13 +34,8 @@ bool isValidDate(std::int32_t month, std::int32_t day, std::int32_t year) {
 
 namespace {
 
-// A 64-bit LCG is cheap and its top 15 bits are exactly uniform over the
-// period, so 0..32767 needs no rejection step.
-using Generator = std::linear_congruential_engine<std::uint64_t, 6364136223846793005ULL,
-                                                  1442695040888963407ULL, 0ULL>;
-
-Generator& generator() {
-    static Generator engine;
+RandomEngine& generator() {
+    static RandomEngine engine;
     return engine;
 }
 
@@ -50,14 +45,22 @@ void seedRandom(std::uint64_t seed) {
     generator().seed(seed);
 }
 
+std::int32_t nextRandom(RandomEngine& engine) {
+    return static_cast<std::int32_t>(engine() >> 49);
+}
+
 std::int32_t nextRandom() {
-    return static_cast<std::int32_t>(generator()() >> 49);
+    return nextRandom(generator());
+}
+
+void randomize(Date& date, RandomEngine& engine) {
+    date.year = nextRandom(engine);
+    date.month = nextRandom(engine) % 12 + 1;
+    date.day = nextRandom(engine) % monthLength(date.month, date.year) + 1;
 }
 
 void randomize(Date& date) {
-    date.year = nextRandom();
-    date.month = nextRandom() % 12 + 1;
-    date.day = nextRandom() % monthLength(date.month, date.year) + 1;
+    randomize(date, generator());
 }
 
 ReadResult readInteger(std::istream& in, std::int32_t& value) {
