@@ -279,7 +279,7 @@ void writePlotScript(std::ostream& out, const std::vector<Row>& rows,
     out << "set encoding utf8\n";
     out << (format == PlotFormat::Svg ? "set terminal svg size 900,560 dynamic font 'Sans,12' background rgb 'white'\n"
                                       : "set terminal pngcairo size 900,560 font 'Sans,11' background rgb 'white'\n");
-    out << "set title '" << trees << " random trees per size, seed " << seed << "'\n"
+    out << "set title 'Heights of random binary search trees: " << trees << " per size, seed " << seed << "'\n"
         << "set xlabel 'n (random dates drawn per tree)'\n"
         << "set ylabel 'height (nodes)'\n"
         << "set logscale x\n"

@@ -10,12 +10,14 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <new>
 #include <sstream>
 #include <string>
@@ -157,18 +159,57 @@ private:
     int slot_ = -1;
 };
 
+// Figures arrive as text and are read here, strictly: CLI11 would wrap a
+// negative seed, take a number past the 64-bit range as the largest one, and
+// read 0x10 as 16.
 struct Options {
-    std::vector<std::int64_t> sizes;
-    std::int64_t from = 0;
-    std::int64_t to = 0;
-    int perDecade = 3;
-    std::int64_t trees = 200;
-    std::uint64_t seed = 0;
-    unsigned threads = 1;
+    std::vector<std::string> sizes;
+    std::string from;
+    std::string to;
+    std::string perDecade = "3";
+    std::string trees = "200";
+    std::string seed;
+    std::string threads;
     std::string csv;
     std::string plot;
     bool quiet = false;
 };
+
+// A whole number in decimal, or in the shorthand 1e6 / 25e4 (an integer
+// times a power of ten), between `lowest` and `highest`.
+template <typename Integer>
+Integer parseFigure(const std::string& option, const std::string& text, Integer lowest, Integer highest) {
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    Integer value = 0;
+    auto [at, error] = std::from_chars(begin, end, value);
+    const bool negative = !text.empty() && text[0] == '-';
+    if (error == std::errc() && at != end && (*at == 'e' || *at == 'E') && !negative) {
+        unsigned exponent = 0;
+        auto [last, exponentError] = std::from_chars(at + 1, end, exponent);
+        if (exponentError != std::errc() || last != end) {
+            fail(option + ": '" + text + "' is not a whole number");
+        }
+        for (unsigned i = 0; i < exponent && value != 0; ++i) {
+            if (value > std::numeric_limits<Integer>::max() / 10) {
+                error = std::errc::result_out_of_range;
+                break;
+            }
+            value *= 10;
+        }
+        at = end;
+    }
+    if (error == std::errc::result_out_of_range || (error == std::errc() && at == end && value > highest)) {
+        fail(option + ": " + text + " is too large (at most " + std::to_string(highest) + ")");
+    }
+    if (error != std::errc() || at != end) {
+        fail(option + ": '" + text + "' is not a whole number");
+    }
+    if (value < lowest) {
+        fail(option + ": must be at least " + std::to_string(lowest) + ", not " + text);
+    }
+    return value;
+}
 
 std::uint64_t clockSeed() {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
@@ -188,26 +229,49 @@ std::string gigabytes(double bytes) {
     return buffer;
 }
 
-std::vector<std::int64_t> chooseSizes(const Options& options) {
-    for (const std::int64_t n : options.sizes) {
-        if (n <= 0) {
-            fail("--sizes: every size must be at least 1, not " + std::to_string(n));
+constexpr std::int64_t largestSize = std::numeric_limits<std::int64_t>::max();
+
+// What the options ask for, read and checked.
+struct Settings {
+    std::vector<std::int64_t> sizes;  // ascending, no repeats
+    std::int64_t trees = 200;
+    std::uint64_t seed = 0;
+    unsigned threads = 1;
+};
+
+Settings readSettings(const Options& options) {
+    Settings settings;
+    for (const std::string& text : options.sizes) {
+        settings.sizes.push_back(parseFigure<std::int64_t>("--sizes", text, 1, largestSize));
+    }
+    if (!options.from.empty()) {
+        const auto from = parseFigure<std::int64_t>("--from", options.from, 1, largestSize);
+        const auto to = parseFigure<std::int64_t>("--to", options.to, 1, largestSize);
+        const auto perDecade = parseFigure<int>("--per-decade", options.perDecade, 1, 1000);
+        if (from > to) {
+            fail("--from " + options.from + " is above --to " + options.to);
+        }
+        const auto range = logSpacedSizes(from, to, perDecade);
+        settings.sizes.insert(settings.sizes.end(), range.begin(), range.end());
+    }
+    if (settings.sizes.empty()) {
+        settings.sizes = logSpacedSizes(10, 10'000, 3);
+    }
+    std::sort(settings.sizes.begin(), settings.sizes.end());
+    settings.sizes.erase(std::unique(settings.sizes.begin(), settings.sizes.end()), settings.sizes.end());
+    settings.trees = parseFigure<std::int64_t>("--trees", options.trees, 1, 1'000'000'000);
+    settings.seed = options.seed.empty() ? clockSeed()
+                                         : parseFigure<std::uint64_t>("--seed", options.seed, 0,
+                                                                      std::numeric_limits<std::uint64_t>::max());
+    settings.threads = options.threads.empty() ? std::max(1U, std::thread::hardware_concurrency())
+                                               : parseFigure<unsigned>("--threads", options.threads, 1, 1024);
+    for (const std::string* file : {&options.csv, &options.plot}) {
+        // `--csv --quiet` would otherwise write a file named --quiet.
+        if (file->starts_with("-")) {
+            fail("'" + *file + "' is not taken as a file name; write ./" + *file + " for that");
         }
     }
-    std::vector<std::int64_t> sizes = options.sizes;
-    if (options.from != 0 || options.to != 0) {
-        if (options.from <= 0 || options.to <= 0) {
-            fail("--from and --to must be at least 1");
-        }
-        if (options.from > options.to) {
-            fail("--from " + std::to_string(options.from) + " is above --to " + std::to_string(options.to));
-        }
-        const auto range = logSpacedSizes(options.from, options.to, options.perDecade);
-        sizes.insert(sizes.end(), range.begin(), range.end());
-    }
-    std::sort(sizes.begin(), sizes.end());
-    sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
-    return sizes;
+    return settings;
 }
 
 void checkMemory(const std::vector<std::int64_t>& sizes, std::int64_t trees, unsigned threads) {
@@ -361,10 +425,10 @@ std::string runGnuplot(const std::string& script, OutputFile& output) {
 
 int run(int argc, char** argv) {
     Options options;
-    options.threads = std::max(1U, std::thread::hardware_concurrency());
     CLI::App app{"Heights of random binary search trees across sizes, beside the exact law of the height.\n"
                  "Each tree is built from n random dates (drawn as the programs draw them, duplicates\n"
-                 "dropped); heights count nodes. Without --sizes or --from/--to: --from 10 --to 10000.",
+                 "dropped); heights count nodes. Without --sizes or --from: --from 10 --to 10000.\n"
+                 "Figures may be written 1000000 or 1e6.",
                  "bst-heights"};
     app.add_option("--sizes", options.sizes, "Sizes n, separated by commas, e.g. 10,100,1000")
         ->delimiter(',')
@@ -373,24 +437,24 @@ int run(int argc, char** argv) {
     auto* to = app.add_option("--to", options.to, "Largest size of the range (included when on its grid)")
                    ->type_name("N");
     auto* perDecade = app.add_option("--per-decade", options.perDecade, "Sizes per factor of ten in the range")
-                          ->check(CLI::Range(1, 1000))
                           ->capture_default_str()
                           ->type_name("K");
     from->needs(to);
     to->needs(from);
     perDecade->needs(from);
-    app.add_option("--trees", options.trees, "Trees per size")
-        ->check(CLI::Range(std::int64_t{1}, std::int64_t{1'000'000'000}))
-        ->capture_default_str()
-        ->type_name("T");
-    auto* seed = app.add_option("--seed", options.seed, "Seed of the run (default: from the clock; always printed)")
-                     ->type_name("S");
-    app.add_option("--threads", options.threads, "Worker threads (default: all cores)")
-        ->check(CLI::Range(1U, 1024U))
-        ->type_name("N");
-    app.add_option("--csv", options.csv, "Write the table as CSV to FILE")->type_name("FILE");
-    app.add_option("--plot", options.plot, "Draw the plot to FILE, .svg or .png (needs gnuplot)")->type_name("FILE");
+    app.add_option("--trees", options.trees, "Trees per size")->capture_default_str()->type_name("T");
+    app.add_option("--seed", options.seed, "Seed of the run (default: from the clock; always printed)")
+        ->type_name("S");
+    app.add_option("--threads", options.threads, "Worker threads (default: all cores)")->type_name("N");
+    auto* csv = app.add_option("--csv", options.csv, "Write the table as CSV to FILE")->type_name("FILE");
+    auto* plot = app.add_option("--plot", options.plot, "Draw the plot to FILE, .svg or .png (needs gnuplot)")->type_name("FILE");
     app.add_flag("--quiet", options.quiet, "No progress bar");
+    // A repeated option takes its last value, as with most programs.
+    for (CLI::Option* option : app.get_options()) {
+        if (option->get_items_expected_max() == 1) {
+            option->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+        }
+    }
 
     try {
         app.parse(argc, argv);
@@ -403,15 +467,14 @@ int run(int argc, char** argv) {
         fail(message + " (see --help)");
     }
 
-    if (options.sizes.empty() && from->count() == 0) {
-        options.from = 10;
-        options.to = 10'000;
+    for (const CLI::Option* file : {csv, plot}) {
+        if (file->count() > 0 && file->as<std::string>().empty()) {
+            fail(file->get_name() + ": needs a file name");
+        }
     }
-    const std::vector<std::int64_t> sizes = chooseSizes(options);
-    checkMemory(sizes, options.trees, options.threads);
-    if (seed->count() == 0) {
-        options.seed = clockSeed();
-    }
+    const Settings settings = readSettings(options);
+    const std::vector<std::int64_t>& sizes = settings.sizes;
+    checkMemory(sizes, settings.trees, settings.threads);
 
     PlotFormat format = PlotFormat::Svg;
     if (!options.plot.empty()) {
@@ -435,26 +498,26 @@ int run(int argc, char** argv) {
         plotFile.emplace(options.plot);
     }
 
-    std::cout << "seed " << options.seed << ", " << plural(options.trees, "tree") << " per size, "
-              << plural(std::min<std::int64_t>(options.threads, static_cast<std::int64_t>(sizes.size()) * options.trees),
-                        "thread")
+    const std::int64_t tasks = static_cast<std::int64_t>(sizes.size()) * settings.trees;
+    std::cout << "seed " << settings.seed << ", " << plural(settings.trees, "tree") << " per size, "
+              << plural(std::min<std::int64_t>(settings.threads, tasks), "thread")
               << '\n'
               << std::flush;
 
     const bool showProgress = !options.quiet && isatty(STDERR_FILENO);
     double work = 0;
     for (const std::int64_t n : sizes) {
-        work += treeWork(n) * static_cast<double>(options.trees);
+        work += treeWork(n) * static_cast<double>(settings.trees);
     }
-    const ProgressBar bar(showProgress, static_cast<std::int64_t>(sizes.size()) * options.trees, work);
+    const ProgressBar bar(showProgress, tasks, work);
 
     const std::int64_t exactTop = std::min(sizes.back(), exactSizeLimit);
     bar.note("computing the exact law...");
-    const std::vector<HeightMoments> exact = exactHeightMoments(exactTop, options.threads);
+    const std::vector<HeightMoments> exact = exactHeightMoments(exactTop, settings.threads);
 
     Progress progress;
     const std::vector<HeightCounts> counts =
-        measureHeights(sizes, options.trees, options.seed, options.threads, progress, [&] { bar.draw(progress); });
+        measureHeights(sizes, settings.trees, settings.seed, settings.threads, progress, [&] { bar.draw(progress); });
     bar.clear();
 
     std::vector<Row> rows;
@@ -470,13 +533,13 @@ int run(int argc, char** argv) {
 
     if (csvFile) {
         std::ostringstream text;
-        writeCsv(text, rows, options.seed);
+        writeCsv(text, rows, settings.seed);
         csvFile->write(text.str());
         csvFile->commit();
     }
     if (plotFile) {
         std::ostringstream script;
-        writePlotScript(script, rows, exact, format, options.trees, options.seed);
+        writePlotScript(script, rows, exact, format, settings.trees, settings.seed);
         const std::string problem = runGnuplot(script.str(), *plotFile);
         if (!problem.empty()) {
             plotFile->discard();
