@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <thread>
 
 namespace {
@@ -39,7 +40,7 @@ long double nextLevelAt(const std::vector<long double>& f, std::size_t n, std::s
 }
 
 // Calls visit(h, F_h) for h = 0, 1, ... with F_h(n) = P(H_n <= h) for
-// n = 0..maxSize, until F_h(maxSize) rounds to 1.
+// n = 0..maxSize, until F_h(maxSize) is 1 to the last places.
 template <typename Visit>
 void sweepLevels(std::size_t maxSize, unsigned threads, Visit visit) {
     std::vector<long double> f(maxSize + 1, 0.0L);
@@ -50,7 +51,9 @@ void sweepLevels(std::size_t maxSize, unsigned threads, Visit visit) {
     threads = std::max(1U, threads);
     for (int h = 0;; ++h) {
         visit(h, f);
-        if (f[maxSize] == 1) {
+        // Within a few units of the last place of 1, the levels left add
+        // less than 1e-17 to any moment.
+        if (1 - f[maxSize] <= 4 * std::numeric_limits<long double>::epsilon()) {
             return;
         }
         // Both subtrees of size at most `ones` always fit; beyond 2*last+1
