@@ -518,6 +518,7 @@ int run(int argc, char** argv) {
     Progress progress;
     const std::vector<HeightCounts> counts =
         measureHeights(sizes, settings.trees, settings.seed, settings.threads, progress, [&] { bar.draw(progress); });
+    bar.draw(progress);
     bar.clear();
 
     std::vector<Row> rows;

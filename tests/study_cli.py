@@ -1,0 +1,216 @@
+#!/usr/bin/env python3
+"""bst-heights run as a user runs it: arguments, exit status, standard
+output and error, the files it writes, and the ones it must not leave.
+
+Usage: study_cli.py PATH-TO-bst-heights PATH-TO-README.md
+"""
+import csv
+import io
+import os
+import pty
+import re
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+PROGRAM = ""
+README = ""
+TIMEOUT = 120
+
+
+def run(*args, env=None, stderr=subprocess.PIPE):
+    return subprocess.run([PROGRAM, *args], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                          stderr=stderr, env=env, timeout=TIMEOUT, text=True)
+
+
+def documented_columns():
+    """The CSV columns, in order, from the README's table of them."""
+    with open(README, encoding="utf-8") as readme:
+        text = readme.read()
+    section = text.split("CSV columns", 1)[1].split("\n#", 1)[0]
+    return re.findall(r"^\| `([a-z_0-9]+)` \|", section, flags=re.MULTILINE)
+
+
+class CommandLine(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.dir = self.folder.name
+
+    def tearDown(self):
+        self.folder.cleanup()
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def assert_one_line_error(self, result):
+        self.assertEqual(result.stdout, "")
+        self.assertRegex(result.stderr, r"\Abst-heights: [^\n]+\n\Z")
+
+    def test_bad_arguments_end_with_status_2_one_line_and_no_file(self):
+        out = self.path("out.csv")
+        cases = [
+            ["--bogus"],
+            ["extra"],
+            ["--sizes", "0"],
+            ["--sizes", "10,-3"],
+            ["--sizes", "ten"],
+            ["--sizes", "99999999999999999999"],
+            ["--trees", "0"],
+            ["--threads", "0"],
+            ["--seed", "-1"],
+            ["--from", "100", "--to", "10"],
+            ["--from", "10"],
+            ["--per-decade", "3"],
+            # Each of 1000 threads would hold a tree of every distinct date.
+            ["--sizes", "2e7", "--trees", "1000", "--threads", "1000"],
+            ["--csv", self.path("missing/x.csv")],
+            ["--csv", self.dir],
+            ["--plot", self.path("x.pdf")],
+            ["--csv", self.path("same.svg"), "--plot", self.path("same.svg")],
+            ["--csv", "--quiet"],
+            ["--csv", ""],
+            ["--csv", out, "--trees", "0"],
+            ["--csv", out, "--sizes", "1e19"],
+        ]
+        for args in cases:
+            with self.subTest(args=args):
+                result = run(*args)
+                self.assertEqual(result.returncode, 2)
+                self.assert_one_line_error(result)
+                self.assertEqual(os.listdir(self.dir), [])
+
+    def test_help(self):
+        result = run("--help")
+        self.assertEqual(result.returncode, 0)
+        self.assertEqual(result.stderr, "")
+        for option in ["--sizes", "--from", "--to", "--per-decade", "--trees", "--seed", "--threads",
+                       "--csv", "--plot", "--quiet"]:
+            self.assertIn(option, result.stdout)
+
+    def test_csv_has_the_documented_columns_and_round_trips(self):
+        out = self.path("heights.csv")
+        result = run("--sizes", "1,2,10,1000,20000", "--trees", "30", "--seed", "5", "--threads", "3",
+                     "--csv", out)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        # Off a terminal standard error stays empty.
+        self.assertEqual(result.stderr, "")
+        self.assertEqual(result.stdout.splitlines()[0], "seed 5, 30 trees per size, 3 threads")
+        with open(out, newline="", encoding="utf-8") as f:
+            text = f.read()
+        rows = list(csv.reader(io.StringIO(text)))
+        columns = documented_columns()
+        self.assertEqual(rows[0], columns)
+        self.assertEqual([row[0] for row in rows[1:]], ["1", "2", "10", "1000", "20000"])
+        rewritten = io.StringIO()
+        csv.writer(rewritten, lineterminator="\n").writerows(rows)
+        self.assertEqual(rewritten.getvalue(), text)
+
+        records = list(csv.DictReader(io.StringIO(text)))
+        for record in records:
+            self.assertEqual(record["trees"], "30")
+            self.assertEqual(record["seed"], "5")
+            self.assertLessEqual(int(record["min"]), float(record["mean"]))
+            self.assertLessEqual(float(record["mean"]), int(record["max"]))
+            for share in ("within_2sd", "within_3sd"):
+                self.assertTrue(0 <= float(record[share]) <= 1)
+        small, _, ten, thousand, large = records
+        self.assertEqual(small["asymptote"], "")  # ln ln 1 is not defined
+        self.assertAlmostEqual(float(ten["exact_mean"]), 6397 / 1134, places=14)
+        self.assertAlmostEqual(float(thousand["exact_sd"]), 1.914745, places=6)
+        self.assertEqual([large[c] for c in ("exact_mean", "exact_sd", "z")], ["", "", ""])
+        self.assertIn("exact law not computed", result.stdout.splitlines()[-1])
+
+    def test_same_seed_same_table_with_one_thread_or_eight(self):
+        def table(threads):
+            out = self.path(f"{threads}.csv")
+            result = run("--from", "10", "--to", "3000", "--seed", "99", "--threads", str(threads), "--csv", out)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            with open(out, encoding="utf-8") as f:
+                return result.stdout.splitlines()[1:], f.read()
+        self.assertEqual(table(1), table(8))
+
+    def test_the_printed_seed_replays_the_run(self):
+        first = run("--sizes", "100,500", "--trees", "50")
+        self.assertEqual(first.returncode, 0, first.stderr)
+        seed = re.match(r"seed (\d+), ", first.stdout).group(1)
+        again = run("--sizes", "100,500", "--trees", "50", "--seed", seed)
+        self.assertEqual(again.stdout, first.stdout)
+
+    def test_plots(self):
+        for name, start in (("heights.svg", b"<?xml"), ("heights.png", b"\x89PNG\r\n")):
+            with self.subTest(name=name):
+                plot = self.path(name)
+                result = run("--from", "10", "--to", "20000", "--trees", "20", "--seed", "1", "--plot", plot)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(result.stderr, "")
+                with open(plot, "rb") as f:
+                    content = f.read()
+                self.assertTrue(content.startswith(start), content[:40])
+                if name.endswith(".svg"):
+                    self.assertIn(b"</svg>", content)
+        self.assertEqual(sorted(os.listdir(self.dir)), ["heights.png", "heights.svg"])
+
+    def test_without_gnuplot_the_csv_is_still_written(self):
+        empty = self.path("no-programs")
+        os.mkdir(empty)
+        env = dict(os.environ, PATH=empty)
+        out, plot = self.path("heights.csv"), self.path("heights.svg")
+        result = run("--sizes", "10,100", "--trees", "10", "--csv", out, "--plot", plot, env=env)
+        self.assertEqual(result.returncode, 1)
+        self.assertRegex(result.stderr, r"\Abst-heights: [^\n]*gnuplot-nox[^\n]*\n\Z")
+        with open(out, newline="", encoding="utf-8") as f:
+            self.assertEqual(len(list(csv.reader(f))), 3)
+        self.assertEqual(sorted(os.listdir(self.dir)), ["heights.csv", "no-programs"])
+
+    def test_progress_bar_only_on_a_terminal_and_not_when_quiet(self):
+        def on_terminal(*extra):
+            master, slave = pty.openpty()
+            seen = []
+            reader = threading.Thread(target=lambda: seen.append(read_all(master)))
+            reader.start()
+            result = run("--sizes", "200000", "--trees", "40", "--threads", "2", "--seed", "3", *extra,
+                         stderr=slave)
+            os.close(slave)
+            reader.join()
+            os.close(master)
+            self.assertEqual(result.returncode, 0)
+            return seen[0]
+        shown = on_terminal()
+        self.assertRegex(shown, r"\r\[[#.]{30}\] \d+/40 trees, ")
+        self.assertIn("40/40 trees", shown)
+        self.assertEqual(on_terminal("--quiet"), "")
+
+    def test_interrupted_run_leaves_no_file(self):
+        out, plot = self.path("heights.csv"), self.path("heights.svg")
+        child = subprocess.Popen([PROGRAM, "--sizes", "1e6", "--trees", "1000", "--threads", "2",
+                                  "--csv", out, "--plot", plot],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 10
+        while len(os.listdir(self.dir)) < 2 and time.monotonic() < deadline:
+            time.sleep(0.01)
+        self.assertEqual(len(os.listdir(self.dir)), 2)  # both files are being prepared
+        child.send_signal(signal.SIGINT)
+        self.assertEqual(child.wait(timeout=TIMEOUT), -signal.SIGINT)
+        self.assertEqual(os.listdir(self.dir), [])
+
+
+def read_all(fd):
+    chunks = []
+    while True:
+        try:
+            chunk = os.read(fd, 65536)
+        except OSError:  # the terminal's other side has closed
+            break
+        if not chunk:
+            break
+        chunks.append(chunk)
+    return b"".join(chunks).decode()
+
+
+if __name__ == "__main__":
+    PROGRAM, README = sys.argv[1], sys.argv[2]
+    unittest.main(argv=sys.argv[:1], verbosity=2)
