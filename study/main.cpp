@@ -511,9 +511,17 @@ int run(int argc, char** argv) {
     }
     const ProgressBar bar(showProgress, tasks, work);
 
-    const std::int64_t exactTop = std::min(sizes.back(), exactSizeLimit);
-    bar.note("computing the exact law...");
-    const std::vector<HeightMoments> exact = exactHeightMoments(exactTop, settings.threads);
+    // The law is needed up to the largest size it is computed for, and for
+    // a plot's curve up to the limit.
+    std::int64_t lawTop = plotFile ? std::min(sizes.back(), exactSizeLimit) : 0;
+    for (const std::int64_t n : sizes) {
+        lawTop = n <= exactSizeLimit ? std::max(lawTop, n) : lawTop;
+    }
+    std::vector<HeightMoments> exact;
+    if (lawTop > 0) {
+        bar.note("computing the exact law...");
+        exact = exactHeightMoments(lawTop, settings.threads);
+    }
 
     Progress progress;
     const std::vector<HeightCounts> counts =
@@ -524,7 +532,7 @@ int run(int argc, char** argv) {
     std::vector<Row> rows;
     for (std::size_t i = 0; i < sizes.size(); ++i) {
         std::optional<HeightMoments> law;
-        if (sizes[i] <= exactTop) {
+        if (sizes[i] <= exactSizeLimit) {
             law = exact[static_cast<std::size_t>(sizes[i])];
         }
         rows.push_back(summarizeRow(sizes[i], counts[i], law));
