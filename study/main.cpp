@@ -66,13 +66,18 @@ void removeTemporaries(int number) {
 
 int registerTemporary(const std::string& path) {
     const int slot = temporaryCount;
+    if (slot == maxTemporaries) {
+        return -1;
+    }
     std::snprintf(temporaries[slot], sizeof temporaries[slot], "%s", path.c_str());
     temporaryCount = slot + 1;
     return slot;
 }
 
 void forgetTemporary(int slot) {
-    temporaries[slot][0] = '\0';
+    if (slot >= 0) {
+        temporaries[slot][0] = '\0';
+    }
 }
 
 // A file written whole or not at all: the content goes to a temporary file
@@ -94,7 +99,7 @@ public:
         const std::filesystem::path path(target_);
         const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
         std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
-        fd_ = mkstemp(pattern.data());
+        fd_ = mkostemp(pattern.data(), O_CLOEXEC);
         if (fd_ < 0) {
             fail("cannot write " + target_ + ": " + systemError(errno));
         }
@@ -349,7 +354,7 @@ private:
 // empty string on success, or why the plot was not drawn.
 std::string runGnuplot(const std::string& script, OutputFile& output) {
     std::string scriptPath = (std::filesystem::temp_directory_path() / "bst-heights-XXXXXX").string();
-    const int scriptFd = mkstemp(scriptPath.data());
+    const int scriptFd = mkostemp(scriptPath.data(), O_CLOEXEC);
     if (scriptFd < 0) {
         return "cannot write the gnuplot script: " + systemError(errno);
     }
@@ -369,7 +374,7 @@ std::string runGnuplot(const std::string& script, OutputFile& output) {
     }
 
     int errors[2];
-    if (pipe(errors) != 0) {
+    if (pipe2(errors, O_CLOEXEC) != 0) {
         return "cannot start gnuplot: " + systemError(errno);
     }
     posix_spawn_file_actions_t actions;
@@ -377,7 +382,6 @@ std::string runGnuplot(const std::string& script, OutputFile& output) {
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, output.fd(), STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, errors[1], STDERR_FILENO);
-    posix_spawn_file_actions_addclose(&actions, errors[0]);
     // Arguments go straight to the program, never through a shell.
     char program[] = "gnuplot";
     std::vector<char*> argv{program, scriptPath.data(), nullptr};
