@@ -1,6 +1,7 @@
 // bst-heights: heights of random binary search trees across sizes, measured
 // against the exact law. Non-interactive; see --help.
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -222,6 +223,16 @@ std::uint64_t clockSeed() {
                     getpid(), 0);
 }
 
+// The cores this process may run on (what nproc reports), which can be
+// fewer than the machine has.
+unsigned coresAvailable() {
+    cpu_set_t cores;
+    if (sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) > 0) {
+        return static_cast<unsigned>(std::min(CPU_COUNT(&cores), 1024));
+    }
+    return std::clamp(std::thread::hardware_concurrency(), 1U, 1024U);
+}
+
 std::int64_t physicalMemory() {
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long pageSize = sysconf(_SC_PAGE_SIZE);
@@ -268,7 +279,7 @@ Settings readSettings(const Options& options) {
     settings.seed = options.seed.empty() ? clockSeed()
                                          : parseFigure<std::uint64_t>("--seed", options.seed, 0,
                                                                       std::numeric_limits<std::uint64_t>::max());
-    settings.threads = options.threads.empty() ? std::max(1U, std::thread::hardware_concurrency())
+    settings.threads = options.threads.empty() ? coresAvailable()
                                                : parseFigure<unsigned>("--threads", options.threads, 1, 1024);
     for (const std::string* file : {&options.csv, &options.plot}) {
         // `--csv --quiet` would otherwise write a file named --quiet.
