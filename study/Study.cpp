@@ -266,7 +266,7 @@ void writeCsv(std::ostream& out, const std::vector<Row>& rows, std::uint64_t see
 }
 
 void writePlotScript(std::ostream& out, const std::vector<Row>& rows,
-                     const std::vector<HeightMoments>& exactMeans, PlotFormat format,
+                     const std::vector<HeightMoments>& exactMeans, PlotFormat terminal,
                      std::int64_t trees, std::uint64_t seed) {
     std::int64_t smallest = std::numeric_limits<std::int64_t>::max();
     std::int64_t largest = 1;
@@ -277,7 +277,7 @@ void writePlotScript(std::ostream& out, const std::vector<Row>& rows,
     smallest = std::min(smallest, largest);
 
     out << "set encoding utf8\n";
-    out << (format == PlotFormat::Svg ? "set terminal svg size 900,560 dynamic font 'Sans,12' background rgb 'white'\n"
+    out << (terminal == PlotFormat::Svg ? "set terminal svg size 900,560 dynamic font 'Sans,12' background rgb 'white'\n"
                                       : "set terminal pngcairo size 900,560 font 'Sans,11' background rgb 'white'\n");
     out << "set title 'Heights of random binary search trees: " << trees << " per size, seed " << seed << "'\n"
         << "set xlabel 'n (random dates drawn per tree)'\n"
@@ -286,7 +286,7 @@ void writePlotScript(std::ostream& out, const std::vector<Row>& rows,
         << "set format x '10^{%L}'\n"
         << "set grid\n"
         << "set key top left\n"
-        << ::format("set xrange [%.6g:%.6g]\n", static_cast<double>(smallest) / 1.5,
+        << format("set xrange [%.6g:%.6g]\n", static_cast<double>(smallest) / 1.5,
                     static_cast<double>(largest) * 1.5);
 
     // Points spread evenly on the log axis, plus each measured size.

@@ -79,5 +79,5 @@ enum class PlotFormat { Svg, Png };
 // needs is inline: no file name reaches it. `exactMeans[n]` is E[H_n] for
 // n up to its size, for the exact curve.
 void writePlotScript(std::ostream& out, const std::vector<Row>& rows,
-                     const std::vector<HeightMoments>& exactMeans, PlotFormat format,
+                     const std::vector<HeightMoments>& exactMeans, PlotFormat terminal,
                      std::int64_t trees, std::uint64_t seed);
