@@ -84,26 +84,41 @@ void forgetTemporary(int slot) {
 // A file written whole or not at all: the content goes to a temporary file
 // beside the target, which replaces the target only once it is complete.
 // Opened before the run starts, so a target that cannot be written is
-// reported before any work is done.
+// reported before any work is done. A target that is not a regular file
+// (/dev/stdout, a pipe) is written directly, since there is no file to
+// replace; a symbolic link is followed, so the file it names is replaced.
 class OutputFile {
 public:
     explicit OutputFile(std::string target) : target_(std::move(target)) {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode_ = 0666 & ~mask;
+        std::filesystem::path destination(target_);
         struct stat info {};
         if (stat(target_.c_str(), &info) == 0) {
             if (S_ISDIR(info.st_mode)) {
                 fail("cannot write " + target_ + ": it is a directory");
             }
+            if (!S_ISREG(info.st_mode)) {
+                fd_ = open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+                if (fd_ < 0) {
+                    fail("cannot write " + target_ + ": " + systemError(errno));
+                }
+                return;
+            }
             if (access(target_.c_str(), W_OK) != 0) {
                 fail("cannot write " + target_ + ": " + systemError(errno));
             }
+            destination = std::filesystem::canonical(destination);
+            mode_ = info.st_mode & 07777;
         }
-        const std::filesystem::path path(target_);
-        const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-        std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+        const std::filesystem::path folder = destination.has_parent_path() ? destination.parent_path() : ".";
+        std::string pattern = (folder / ("." + destination.filename().string() + ".XXXXXX")).string();
         fd_ = mkostemp(pattern.data(), O_CLOEXEC);
         if (fd_ < 0) {
             fail("cannot write " + target_ + ": " + systemError(errno));
         }
+        destination_ = destination.string();
         temporary_ = pattern;
         slot_ = registerTemporary(temporary_);
     }
@@ -112,7 +127,6 @@ public:
     ~OutputFile() { discard(); }
 
     int fd() const { return fd_; }
-    const std::string& target() const { return target_; }
 
     void write(const std::string& content) {
         std::size_t done = 0;
@@ -130,16 +144,19 @@ public:
 
     // Replaces the target with what was written.
     void commit() {
-        // The file keeps the permissions a plainly created file would get.
-        const mode_t mask = umask(0);
-        umask(mask);
-        fchmod(fd_, 0666 & ~mask);
-        if (close(fd_) != 0) {
-            fd_ = -1;
+        // A replaced file keeps its permissions; a new one gets the usual.
+        if (!temporary_.empty()) {
+            fchmod(fd_, mode_);
+        }
+        const int closed = close(fd_);
+        fd_ = -1;
+        if (closed != 0) {
             fail("cannot write " + target_ + ": " + systemError(errno));
         }
-        fd_ = -1;
-        if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+        if (temporary_.empty()) {
+            return;
+        }
+        if (std::rename(temporary_.c_str(), destination_.c_str()) != 0) {
             fail("cannot write " + target_ + ": " + systemError(errno));
         }
         forgetTemporary(slot_);
@@ -160,7 +177,9 @@ public:
 
 private:
     std::string target_;
+    std::string destination_;
     std::string temporary_;
+    mode_t mode_ = 0644;
     int fd_ = -1;
     int slot_ = -1;
 };

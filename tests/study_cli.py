@@ -10,6 +10,7 @@ import os
 import pty
 import re
 import signal
+import stat
 import subprocess
 import sys
 import tempfile
@@ -123,6 +124,36 @@ class CommandLine(unittest.TestCase):
         self.assertAlmostEqual(float(thousand["exact_sd"]), 1.914745, places=6)
         self.assertEqual([large[c] for c in ("exact_mean", "exact_sd", "z")], ["", "", ""])
         self.assertIn("exact law not computed", result.stdout.splitlines()[-1])
+
+    def test_a_link_is_followed_and_a_pipe_is_written_directly(self):
+        real, link, fifo = self.path("real.csv"), self.path("link.csv"), self.path("pipe.csv")
+        with open(real, "w", encoding="utf-8") as f:
+            f.write("earlier content\n")
+        os.chmod(real, 0o600)
+        os.symlink("real.csv", link)
+        os.mkfifo(fifo)
+        args = ["--sizes", "10,100", "--trees", "5", "--seed", "1", "--csv"]
+        self.assertEqual(run(*args, link).returncode, 0)
+        self.assertTrue(os.path.islink(link))
+        self.assertEqual(stat.S_IMODE(os.stat(real).st_mode), 0o600)
+        with open(real, encoding="utf-8") as f:
+            written = f.read()
+        self.assertTrue(written.startswith("n,trees,"), written)
+
+        received = []
+        def read_pipe():
+            with open(fifo, encoding="utf-8") as f:
+                received.append(f.read())
+        # A daemon, so a program that never opens the pipe fails the test
+        # instead of hanging it.
+        reader = threading.Thread(target=read_pipe, daemon=True)
+        reader.start()
+        self.assertEqual(run(*args, fifo).returncode, 0)
+        reader.join(timeout=TIMEOUT)
+        self.assertFalse(reader.is_alive())
+        self.assertEqual(received, [written])
+        self.assertTrue(stat.S_ISFIFO(os.stat(fifo).st_mode))
+        self.assertEqual(sorted(os.listdir(self.dir)), ["link.csv", "pipe.csv", "real.csv"])
 
     def test_same_seed_same_table_with_one_thread_or_eight(self):
         def table(threads):
