@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -348,7 +349,7 @@ public:
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
         std::string left = "estimating";
         if (fraction > 0.001 && elapsed > 0.5) {
-            const auto seconds = static_cast<long long>(elapsed * (1 - fraction) / fraction + 0.5);
+            const auto seconds = std::llround(elapsed * (1 - fraction) / fraction);
             char buffer[48];
             std::snprintf(buffer, sizeof buffer, "%lld:%02lld:%02lld left", seconds / 3600, seconds / 60 % 60,
                           seconds % 60);
