@@ -82,7 +82,7 @@ void sweepLevels(std::size_t maxSize, unsigned threads, Visit visit) {
         while (ones + 1 <= maxSize && f[ones + 1] == 1) {
             ++ones;
         }
-        last = std::min(end, maxSize + 1) - 1;
+        last = end - 1;
         while (last > 0 && f[last] < negligible) {
             f[last] = 0;
             --last;

@@ -82,6 +82,23 @@ void forgetTemporary(int slot) {
     }
 }
 
+// Writes all of `content`, resuming after partial writes; false with errno
+// set when the descriptor refuses.
+bool writeAll(int fd, const std::string& content) {
+    std::size_t done = 0;
+    while (done < content.size()) {
+        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 // A file written whole or not at all: the content goes to a temporary file
 // beside the target, which replaces the target only once it is complete.
 // Opened before the run starts, so a target that cannot be written is
@@ -130,16 +147,8 @@ public:
     int fd() const { return fd_; }
 
     void write(const std::string& content) {
-        std::size_t done = 0;
-        while (done < content.size()) {
-            const ssize_t n = ::write(fd_, content.data() + done, content.size() - done);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n <= 0) {
-                fail("cannot write " + target_ + ": " + systemError(errno));
-            }
-            done += static_cast<std::size_t>(n);
+        if (!writeAll(fd_, content)) {
+            fail("cannot write " + target_ + ": " + systemError(errno));
         }
     }
 
@@ -398,10 +407,11 @@ std::string runGnuplot(const std::string& script, OutputFile& output) {
             forgetTemporary(slot);
         }
     } cleanup{scriptPath, slot};
-    const bool written = ::write(scriptFd, script.data(), script.size()) == static_cast<ssize_t>(script.size());
+    const bool written = writeAll(scriptFd, script);
+    const int error = errno;
     close(scriptFd);
     if (!written) {
-        return "cannot write the gnuplot script: " + systemError(errno);
+        return "cannot write the gnuplot script: " + systemError(error);
     }
 
     int errors[2];
