@@ -4,7 +4,8 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
-#include <thread>
+
+#include "study/JoinedThreads.h"
 
 namespace {
 
@@ -72,9 +73,9 @@ void sweepLevels(std::size_t maxSize, unsigned threads, Visit visit) {
             }
         };
         {
-            std::vector<std::jthread> workers;
+            JoinedThreads workers;
             for (unsigned t = 1; t < stride; ++t) {
-                workers.emplace_back(fill, t);
+                workers.start(fill, t);
             }
             fill(0);
         }

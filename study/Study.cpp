@@ -12,9 +12,9 @@
 #include <numeric>
 #include <ostream>
 #include <string>
-#include <thread>
 
 #include "dates/Date.h"
+#include "study/JoinedThreads.h"
 #include "tree/BST.h"
 
 double heightAsymptote(std::int64_t n) {
@@ -112,7 +112,11 @@ std::vector<HeightCounts> measureHeights(const std::vector<std::int64_t>& sizes,
                 }
                 ++counts[height];
                 progress.treesDone.fetch_add(1, std::memory_order_relaxed);
-                progress.workDone.fetch_add(treeWork(size), std::memory_order_relaxed);
+                // atomic<double>::fetch_add is not in every standard library yet.
+                double before = progress.workDone.load(std::memory_order_relaxed);
+                while (!progress.workDone.compare_exchange_weak(before, before + treeWork(size),
+                                                                std::memory_order_relaxed)) {
+                }
             }
         } catch (...) {
             std::lock_guard lock(mutex);
@@ -127,9 +131,9 @@ std::vector<HeightCounts> measureHeights(const std::vector<std::int64_t>& sizes,
     };
 
     {
-        std::vector<std::jthread> pool;
+        JoinedThreads pool;
         for (unsigned w = 0; w < workers; ++w) {
-            pool.emplace_back(work, w);
+            pool.start(work, w);
         }
         std::unique_lock lock(mutex);
         while (!finished.wait_for(lock, std::chrono::milliseconds(100), [&] { return running == 0; })) {

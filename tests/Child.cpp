@@ -26,7 +26,11 @@ Child::Child(const std::string& path) {
         close(in[1]);
         close(out[0]);
         close(out[1]);
+#if defined(SAMPLE_LAUNCHER)
+        execl(SAMPLE_LAUNCHER, SAMPLE_LAUNCHER, path.c_str(), static_cast<char*>(nullptr));
+#else
         execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+#endif
         _exit(127);
     }
     close(in[0]);
@@ -73,10 +77,32 @@ Child::Read Child::readSome(std::chrono::steady_clock::time_point deadline) {
     char buffer[65536];
     const ssize_t n = read(fromChild_, buffer, sizeof buffer);
     if (n <= 0) {
+        if (heldReturn_) {
+            output_ += '\r';
+            heldReturn_ = false;
+        }
         return Read::End;
     }
-    output_.append(buffer, static_cast<std::size_t>(n));
+    append(std::string_view(buffer, static_cast<std::size_t>(n)));
     return Read::Data;
+}
+
+void Child::append(std::string_view text) {
+#if defined(WINDOWS_PROGRAMS)
+    // A line end may be split between two reads: a final CR waits for the
+    // next byte.
+    for (const char c : text) {
+        if (heldReturn_ && c != '\n') {
+            output_ += '\r';
+        }
+        heldReturn_ = c == '\r';
+        if (!heldReturn_) {
+            output_ += c;
+        }
+    }
+#else
+    output_.append(text);
+#endif
 }
 
 bool Child::readUntil(std::string_view suffix, std::chrono::milliseconds timeout) {

@@ -9,6 +9,9 @@
 // A real program started with its standard input and output on pipes, as
 // another program driving it would see it. Every wait has a deadline, so a
 // program that never answers fails the test instead of hanging it.
+// Built with SAMPLE_LAUNCHER, the program is started through that loader
+// (Wine); built for WINDOWS_PROGRAMS, the CRLF line ends that a Windows
+// program writes are read as LF.
 class Child {
 public:
     explicit Child(const std::string& path);
@@ -33,11 +36,13 @@ private:
     enum class Read { Data, End, Timeout };
     // One poll and read.
     Read readSome(std::chrono::steady_clock::time_point deadline);
+    void append(std::string_view text);
 
     pid_t pid_ = -1;
     int toChild_ = -1;
     int fromChild_ = -1;
     std::string output_;
+    bool heldReturn_ = false;
 };
 
 // Runs the program with `input` written to a pipe and closed, and collects

@@ -2,10 +2,36 @@
 
 #include "Child.h"
 #include "Sessions.h"
+#include "TextDiff.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+
+TEST(Program, ScriptedSessionsThroughPipes) {
+    for (const Session& s : deterministicSessions()) {
+        const Transcript run = runThroughPipes(s.texts->program, s.input);
+        EXPECT_TRUE(sameText(run.output, s.output)) << s.texts->program << ": " << s.name;
+        EXPECT_EQ(run.status, 1) << s.texts->program << ": " << s.name;
+    }
+}
+
+// Byte 0x1A (Ctrl-Z) ends the input of a Windows console program, whose C
+// runtime reads it so in text mode; elsewhere it is a byte like any other.
+TEST(Program, CtrlZEndsInputOnlyOnWindows) {
+    for (const Expected* texts : {&fastTexts(), &slowTexts()}) {
+        const std::string& m = texts->menu;
+        const std::string height = texts->heightIntro + "0" + texts->heightOutro;
+#if defined(WINDOWS_PROGRAMS)
+        const std::string expected = m + height + m;
+#else
+        const std::string expected = m + height + m + "[?? UNKNOWN COMMAND]:\n" + m + height + m + "[QUIT]:\n";
+#endif
+        const Transcript run = runThroughPipes(texts->program, "h\x1ah q\n");
+        EXPECT_TRUE(sameText(run.output, expected)) << texts->program;
+        EXPECT_EQ(run.status, 1) << texts->program;
+    }
+}
 
 // Drives each real program as a person would: every answer is sent only
 // once the prompt it answers has arrived, so a prompt left in an output

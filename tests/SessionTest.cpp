@@ -4,9 +4,9 @@
 #include <regex>
 #include <sstream>
 
-#include "Child.h"
 #include "Sessions.h"
 #include "TestSupport.h"
+#include "TextDiff.h"
 #include "console/Menu.h"
 
 namespace {
@@ -27,17 +27,39 @@ SessionRun runSession(const Variant& variant, const std::string& input, std::uin
 TEST(Session, ScriptedSessionsByteForByte) {
     for (const Session& s : deterministicSessions()) {
         const SessionRun run = runSession(*s.texts->variant, s.input);
-        EXPECT_EQ(run.output, s.output) << s.texts->program << ": " << s.name;
+        EXPECT_TRUE(sameText(run.output, s.output)) << s.texts->program << ": " << s.name;
         EXPECT_EQ(run.status, 1) << s.name;
     }
 }
 
-TEST(Session, RealProgramsThroughPipes) {
-    for (const Session& s : deterministicSessions()) {
-        const Transcript run = runThroughPipes(s.texts->program, s.input);
-        EXPECT_EQ(run.output, s.output) << s.texts->program << ": " << s.name;
-        EXPECT_EQ(run.status, 1) << s.texts->program << ": " << s.name;
+// A one-byte slip in megabytes of output is shown as the line it is on.
+TEST(Session, DifferenceIsShownByItsLine) {
+    std::string expected;
+    for (int i = 0; i < 100'000; ++i) {
+        expected += "line " + std::to_string(i) + "\n";
     }
+    std::string actual = expected;
+    actual[actual.find("line 54321")] = 'L';
+    actual.pop_back();
+
+    EXPECT_TRUE(sameText(expected, expected));
+    const std::string message = sameText(actual, expected).message();
+    EXPECT_LT(message.size(), 1000u) << message;
+    const std::string header = "the texts differ from line 54322 (byte " +
+                               std::to_string(expected.find("line 54321")) + "); expected " +
+                               std::to_string(expected.size()) + " bytes, got " +
+                               std::to_string(actual.size()) + "\n";
+    EXPECT_TRUE(message.starts_with(header)) << message;
+    EXPECT_NE(message.find("expected:\n  54320| line 54319\n  54321| line 54320\n> 54322| line 54321\n"
+                           "  54323| line 54322\n  54324| line 54323\nactual:\n"),
+              std::string::npos)
+        << message;
+    EXPECT_NE(message.find("> 54322| Line 54321\n"), std::string::npos) << message;
+
+    // A text that stops short, and a byte that cannot be shown as it is.
+    const std::string shortText = sameText("a\nb", "a\nb\x01" "c").message();
+    EXPECT_NE(shortText.find("> 2| b <end>\n"), std::string::npos) << shortText;
+    EXPECT_NE(shortText.find("> 2| b\\x01c <end>\n"), std::string::npos) << shortText;
 }
 
 std::vector<int> printedHeights(const std::string& output) {

@@ -178,6 +178,11 @@ std::vector<Session> sessionsOf(const Expected& t) {
     const std::vector<Session> odd = {
         {"end of input at the month after a rejected date", &t, "i 2 30 2012\n",
          m + insert + t.ask + dateRetry + monthPrefix},
+        // A figure that ends the input is read whole: its command goes on
+        // to the next read, which meets the end.
+        {"a date's last figure ends the input", &t, "i 2 30 2012",
+         m + insert + t.ask + dateRetry + monthPrefix},
+        {"the count ends the input", &t, "t 0", m + timeTestOpen + askCount + askCount},
         {"lone signs and numbers past either end of the range", &t,
          "i 3 7 +\n3 7 -2147483649\n+3 +7 2147483647\nd\ne\n-\n+\n+1\nt\n+\n-\n2147483648\n1\nc\nh\nq\n",
          m + insert + t.ask + retry + retry + t.dater + m + t.displayHeader + "3/7/2147483647\n \n" +
