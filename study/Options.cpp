@@ -1,0 +1,232 @@
+#include "study/Options.h"
+
+#include <sched.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <limits>
+#include <thread>
+
+#include "study/Failure.h"
+
+namespace {
+
+// What one stored date costs: the node and its allocator chunk.
+constexpr std::int64_t bytesPerNode = 48;
+
+// Figures arrive as text and are read here, strictly: CLI11 would wrap a
+// negative seed, take a number past the 64-bit range as the largest one, and
+// read 0x10 as 16.
+struct Options {
+    std::vector<std::string> sizes;
+    std::string from;
+    std::string to;
+    std::string perDecade = "3";
+    std::string trees = "200";
+    std::string seed;
+    std::string threads;
+    std::string csv;
+    std::string plot;
+    bool quiet = false;
+};
+
+// A whole number in decimal, or in the shorthand 1e6 / 25e4 (an integer
+// times a power of ten), between `lowest` and `highest`.
+template <typename Integer>
+Integer parseFigure(const std::string& option, const std::string& text, Integer lowest, Integer highest) {
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    Integer value = 0;
+    auto [at, error] = std::from_chars(begin, end, value);
+    const bool negative = !text.empty() && text[0] == '-';
+    if (error == std::errc() && at != end && (*at == 'e' || *at == 'E') && !negative) {
+        unsigned exponent = 0;
+        auto [last, exponentError] = std::from_chars(at + 1, end, exponent);
+        if (exponentError != std::errc() || last != end) {
+            fail(option + ": '" + text + "' is not a whole number");
+        }
+        for (unsigned i = 0; i < exponent && value != 0; ++i) {
+            if (value > std::numeric_limits<Integer>::max() / 10) {
+                error = std::errc::result_out_of_range;
+                break;
+            }
+            value *= 10;
+        }
+        at = end;
+    }
+    if (error == std::errc::result_out_of_range || (error == std::errc() && at == end && value > highest)) {
+        fail(option + ": " + text + " is too large (at most " + std::to_string(highest) + ")");
+    }
+    if (error != std::errc() || at != end) {
+        fail(option + ": '" + text + "' is not a whole number");
+    }
+    if (value < lowest) {
+        fail(option + ": must be at least " + std::to_string(lowest) + ", not " + text);
+    }
+    return value;
+}
+
+std::uint64_t clockSeed() {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return treeSeed(static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()),
+                    getpid(), 0);
+}
+
+// The cores this process may run on (what nproc reports), which can be
+// fewer than the machine has.
+unsigned coresAvailable() {
+    cpu_set_t cores;
+    if (sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) > 0) {
+        return static_cast<unsigned>(std::min(CPU_COUNT(&cores), 1024));
+    }
+    return std::clamp(std::thread::hardware_concurrency(), 1U, 1024U);
+}
+
+std::int64_t physicalMemory() {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGE_SIZE);
+    return pages > 0 && pageSize > 0 ? static_cast<std::int64_t>(pages) * pageSize : 0;
+}
+
+std::string gigabytes(double bytes) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.1f GB", bytes / 1e9);
+    return buffer;
+}
+
+constexpr std::int64_t largestSize = std::numeric_limits<std::int64_t>::max();
+
+Settings readSettings(const Options& options) {
+    Settings settings;
+    for (const std::string& text : options.sizes) {
+        settings.sizes.push_back(parseFigure<std::int64_t>("--sizes", text, 1, largestSize));
+    }
+    if (!options.from.empty()) {
+        const auto from = parseFigure<std::int64_t>("--from", options.from, 1, largestSize);
+        const auto to = parseFigure<std::int64_t>("--to", options.to, 1, largestSize);
+        const auto perDecade = parseFigure<int>("--per-decade", options.perDecade, 1, 1000);
+        if (from > to) {
+            fail("--from " + options.from + " is above --to " + options.to);
+        }
+        const auto range = logSpacedSizes(from, to, perDecade);
+        settings.sizes.insert(settings.sizes.end(), range.begin(), range.end());
+    }
+    if (settings.sizes.empty()) {
+        settings.sizes = logSpacedSizes(10, 10'000, 3);
+    }
+    std::sort(settings.sizes.begin(), settings.sizes.end());
+    settings.sizes.erase(std::unique(settings.sizes.begin(), settings.sizes.end()), settings.sizes.end());
+    settings.trees = parseFigure<std::int64_t>("--trees", options.trees, 1, 1'000'000'000);
+    settings.seed = options.seed.empty() ? clockSeed()
+                                         : parseFigure<std::uint64_t>("--seed", options.seed, 0,
+                                                                      std::numeric_limits<std::uint64_t>::max());
+    settings.threads = options.threads.empty() ? coresAvailable()
+                                               : parseFigure<unsigned>("--threads", options.threads, 1, 1024);
+    for (const std::string* file : {&options.csv, &options.plot}) {
+        // `--csv --quiet` would otherwise write a file named --quiet.
+        if (file->starts_with("-")) {
+            fail("'" + *file + "' is not taken as a file name; write ./" + *file + " for that");
+        }
+    }
+    return settings;
+}
+
+void checkMemory(const std::vector<std::int64_t>& sizes, std::int64_t trees, unsigned threads) {
+    // Each worker holds one tree at a time, and no tree holds more than the
+    // distinct dates there are.
+    const std::int64_t largest = std::min(sizes.back(), distinctRandomDates());
+    const auto tasks = static_cast<double>(sizes.size()) * static_cast<double>(trees);
+    const double workers = std::min(static_cast<double>(threads), tasks);
+    const double needed = workers * static_cast<double>(largest) * bytesPerNode;
+    const std::int64_t available = physicalMemory();
+    if (available > 0 && needed > static_cast<double>(available)) {
+        fail("size " + std::to_string(sizes.back()) + " needs about " + gigabytes(needed) + " with " +
+             std::to_string(static_cast<long long>(workers)) + " threads, more than the " +
+             gigabytes(static_cast<double>(available)) + " of memory here");
+    }
+}
+
+
+}  // namespace
+
+std::string plural(std::int64_t count, const char* word) {
+    return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
+}
+
+std::optional<Settings> readCommandLine(int argc, char** argv) {
+    Options options;
+    CLI::App app{"Heights of random binary search trees across sizes, beside the exact law of the height.\n"
+                 "Each tree is built from n random dates (drawn as the programs draw them, duplicates\n"
+                 "dropped); heights count nodes. Without --sizes or --from: --from 10 --to 10000.\n"
+                 "Figures may be written 1000000 or 1e6.",
+                 "bst-heights"};
+    app.add_option("--sizes", options.sizes, "Sizes n, separated by commas, e.g. 10,100,1000")
+        ->delimiter(',')
+        ->type_name("N,...");
+    auto* from = app.add_option("--from", options.from, "Smallest size of a log-spaced range")->type_name("N");
+    auto* to = app.add_option("--to", options.to, "Largest size of the range (included when on its grid)")
+                   ->type_name("N");
+    auto* perDecade = app.add_option("--per-decade", options.perDecade, "Sizes per factor of ten in the range")
+                          ->capture_default_str()
+                          ->type_name("K");
+    from->needs(to);
+    to->needs(from);
+    perDecade->needs(from);
+    app.add_option("--trees", options.trees, "Trees per size")->capture_default_str()->type_name("T");
+    app.add_option("--seed", options.seed, "Seed of the run (default: from the clock; always printed)")
+        ->type_name("S");
+    app.add_option("--threads", options.threads, "Worker threads (default: all cores)")->type_name("N");
+    auto* csv = app.add_option("--csv", options.csv, "Write the table as CSV to FILE")->type_name("FILE");
+    auto* plot = app.add_option("--plot", options.plot, "Draw the plot to FILE, .svg or .png (needs gnuplot)")->type_name("FILE");
+    app.add_flag("--quiet", options.quiet, "No progress bar");
+    // A repeated option takes its last value, as with most programs.
+    for (CLI::Option* option : app.get_options()) {
+        if (option->get_items_expected_max() == 1) {
+            option->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+        }
+    }
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::cout << app.help();
+        return std::nullopt;
+    } catch (const CLI::ParseError& error) {
+        std::string message = error.what();
+        std::replace(message.begin(), message.end(), '\n', ' ');
+        fail(message + " (see --help)");
+    }
+
+    for (const CLI::Option* file : {csv, plot}) {
+        if (file->count() > 0 && file->as<std::string>().empty()) {
+            fail(file->get_name() + ": needs a file name");
+        }
+    }
+    Settings settings = readSettings(options);
+    checkMemory(settings.sizes, settings.trees, settings.threads);
+
+    PlotFormat format = PlotFormat::Svg;
+    if (!options.plot.empty()) {
+        const std::string extension = std::filesystem::path(options.plot).extension().string();
+        if (extension == ".png") {
+            format = PlotFormat::Png;
+        } else if (extension != ".svg") {
+            fail("--plot: " + options.plot + " must end in .svg or .png");
+        }
+    }
+    if (!options.csv.empty() && !options.plot.empty() &&
+        std::filesystem::weakly_canonical(options.csv) == std::filesystem::weakly_canonical(options.plot)) {
+        fail("--csv and --plot name the same file");
+    }
+    settings.csv = options.csv;
+    settings.plot = options.plot;
+    settings.plotFormat = format;
+    settings.quiet = options.quiet;
+    return settings;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "study/Study.h"
+
+// The command line, read and checked before any work starts: every figure
+// strictly, the output files' names and the memory the sizes need. A bad
+// argument throws Failure with a one-line message.
+struct Settings {
+    std::vector<std::int64_t> sizes;  // ascending, no repeats
+    std::int64_t trees = 200;
+    std::uint64_t seed = 0;
+    unsigned threads = 1;
+    std::string csv;   // empty: none
+    std::string plot;  // empty: none
+    PlotFormat plotFormat = PlotFormat::Svg;
+    bool quiet = false;
+};
+
+// The settings, or nothing when --help was asked for (the help is then
+// written to standard output).
+std::optional<Settings> readCommandLine(int argc, char** argv);
+
+// "1 tree", "2 trees".
+std::string plural(std::int64_t count, const char* word);

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+// Writes all of `content`, resuming after partial writes; false with errno
+// set when the descriptor refuses.
+bool writeAll(int fd, const std::string& content);
+
+// A file written whole or not at all: the content goes to a temporary file
+// beside the target, which replaces the target only once it is complete.
+// Opened before the run starts, so a target that cannot be written is
+// reported before any work is done. A target that is not a regular file
+// (/dev/stdout, a pipe) is written directly, since there is no file to
+// replace; a symbolic link is followed, so the file it names is replaced.
+class OutputFile {
+public:
+    // Opens the temporary file, or the target itself when it is not a
+    // regular file; fails (Failure) when the target cannot be written.
+    explicit OutputFile(std::string target);
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    ~OutputFile() { discard(); }
+
+    int fd() const { return fd_; }
+
+    void write(const std::string& content);
+    // Replaces the target with what was written.
+    void commit();
+    // Drops what was written; the target stays as it was.
+    void discard();
+
+private:
+    std::string target_;
+    std::string destination_;
+    std::string temporary_;
+    mode_t mode_ = 0644;
+    int fd_ = -1;
+    int slot_ = -1;
+};
