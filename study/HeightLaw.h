@@ -1,23 +1,39 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <vector>
 
 // The exact law of the height of a random binary search tree: n distinct keys
 // inserted in an order drawn uniformly from all n! orders. Heights count
 // nodes, as BST::height does (one node: 1, empty: 0).
 
+// The law is computed for sizes up to this.
+constexpr std::int64_t exactLawLimit = 10'000'000;
+
+// Probabilities are held in fixed point: 2^lawFractionBits is 1.
+constexpr int lawFractionBits = 52;
+
+// Calls visit(h, F) for h = 0, 1, ... with F[n] = P(H_n <= h) for
+// n = 0..maxSize in units of 2^-lawFractionBits, until F[maxSize] is 1.
+// Each level is the self-convolution of the one before,
+// n F_{h+1}(n) = sum_k F_h(k) F_h(n-1-k), squared as one big integer by GMP
+// (exact), then rounded to the nearest unit: so F at a size does not depend
+// on maxSize. Costs one GMP squaring of 128 (maxSize + 1) bits per level.
+void sweepHeightLevels(std::int64_t maxSize,
+                       const std::function<void(int h, std::span<const std::uint64_t> f)>& visit);
+
 struct HeightMoments {
     long double mean = 0;
     long double sd = 0;
 };
 
-// Mean and standard deviation of the height for every size 0..maxSize, from
-// the recurrence on P(H_n <= h). Probabilities below 1e-50 are dropped; the
-// cost is about maxSize^2 / 4 products for each height that carries
-// probability at maxSize, shared among `threads`. The result does not depend
-// on `threads`.
-std::vector<HeightMoments> exactHeightMoments(std::int64_t maxSize, unsigned threads = 1);
+struct HeightLaw {
+    HeightMoments moments;
+    std::vector<double> mass;  // P(H_n = h) for h = 0..; zero above the last height with mass
+};
 
-// P(H_n = h) for h = 0..n.
-std::vector<long double> exactHeightDistribution(std::int64_t n);
+// The law at each of `sizes` (any order, each 0..exactLawLimit), from one
+// sweep up to the largest.
+std::vector<HeightLaw> exactHeightLaws(const std::vector<std::int64_t>& sizes);

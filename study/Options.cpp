@@ -19,6 +19,8 @@ namespace {
 
 // What one stored date costs: the node and its allocator chunk.
 constexpr std::int64_t bytesPerNode = 48;
+// The keys drawn for a tree, held while it is built.
+constexpr std::int64_t bytesPerKey = bytesPerNode + sizeof(Date);
 
 // Figures arrive as text and are read here, strictly: CLI11 would wrap a
 // negative seed, take a number past the 64-bit range as the largest one, and
@@ -33,6 +35,10 @@ struct Options {
     std::string threads;
     std::string csv;
     std::string plot;
+    std::string distribution;
+    std::vector<std::string> show;
+    std::string keys = "dates";
+    bool noLaw = false;
     bool quiet = false;
 };
 
@@ -128,7 +134,34 @@ Settings readSettings(const Options& options) {
                                                                       std::numeric_limits<std::uint64_t>::max());
     settings.threads = options.threads.empty() ? coresAvailable()
                                                : parseFigure<unsigned>("--threads", options.threads, 1, 1024);
-    for (const std::string* file : {&options.csv, &options.plot}) {
+    if (options.keys != "dates" && options.keys != "permutation") {
+        fail("--keys: '" + options.keys + "' is neither dates nor permutation");
+    }
+    settings.keys = options.keys == "dates" ? Keys::Dates : Keys::Permutation;
+    settings.noLaw = options.noLaw;
+    for (const std::string& text : options.show) {
+        const auto n = parseFigure<std::int64_t>("--show", text, 1, largestSize);
+        if (!std::binary_search(settings.sizes.begin(), settings.sizes.end(), n)) {
+            fail("--show: " + text + " is not one of the sizes measured");
+        }
+        if (std::find(settings.show.begin(), settings.show.end(), n) == settings.show.end()) {
+            settings.show.push_back(n);
+        }
+    }
+    if (settings.show.size() > 4) {
+        fail("--show: at most 4 sizes, not " + std::to_string(settings.show.size()));
+    }
+    if (options.show.empty()) {
+        // The smallest, the largest and two between.
+        const std::size_t last = settings.sizes.size() - 1;
+        for (std::size_t i = 0; i < 4; ++i) {
+            const std::int64_t n = settings.sizes[(i * last + 1) / 3];
+            if (settings.show.empty() || settings.show.back() != n) {
+                settings.show.push_back(n);
+            }
+        }
+    }
+    for (const std::string* file : {&options.csv, &options.plot, &options.distribution}) {
         // `--csv --quiet` would otherwise write a file named --quiet.
         if (file->starts_with("-")) {
             fail("'" + *file + "' is not taken as a file name; write ./" + *file + " for that");
@@ -137,13 +170,13 @@ Settings readSettings(const Options& options) {
     return settings;
 }
 
-void checkMemory(const std::vector<std::int64_t>& sizes, std::int64_t trees, unsigned threads) {
-    // Each worker holds one tree at a time, and no tree holds more than the
-    // distinct dates there are.
-    const std::int64_t largest = std::min(sizes.back(), distinctRandomDates());
+void checkMemory(const std::vector<std::int64_t>& sizes, std::int64_t trees, unsigned threads, Keys keys) {
+    // Each worker holds one tree and its keys at a time, and no tree of
+    // dates holds more than the distinct dates there are.
+    const std::int64_t largest = keys == Keys::Dates ? std::min(sizes.back(), distinctRandomDates()) : sizes.back();
     const auto tasks = static_cast<double>(sizes.size()) * static_cast<double>(trees);
     const double workers = std::min(static_cast<double>(threads), tasks);
-    const double needed = workers * static_cast<double>(largest) * bytesPerNode;
+    const double needed = workers * static_cast<double>(largest) * bytesPerKey;
     const std::int64_t available = physicalMemory();
     if (available > 0 && needed > static_cast<double>(available)) {
         fail("size " + std::to_string(sizes.back()) + " needs about " + gigabytes(needed) + " with " +
@@ -184,6 +217,17 @@ std::optional<Settings> readCommandLine(int argc, char** argv) {
     app.add_option("--threads", options.threads, "Worker threads (default: all cores)")->type_name("N");
     auto* csv = app.add_option("--csv", options.csv, "Write the table as CSV to FILE")->type_name("FILE");
     auto* plot = app.add_option("--plot", options.plot, "Draw the plot to FILE, .svg or .png (needs gnuplot)")->type_name("FILE");
+    auto* distribution =
+        app.add_option("--distribution", options.distribution,
+                       "Draw the measured share of each height beside the exact law to FILE, .svg or .png")
+            ->type_name("FILE");
+    app.add_option("--show", options.show, "Sizes for --distribution, at most 4 (default: the smallest, the largest and two between)")
+        ->delimiter(',')
+        ->type_name("N,...");
+    app.add_option("--keys", options.keys, "dates (as the programs draw them) or permutation (n distinct keys)")
+        ->capture_default_str()
+        ->type_name("MODEL");
+    app.add_flag("--no-law", options.noLaw, "Skip the exact law: a quicker run without its columns");
     app.add_flag("--quiet", options.quiet, "No progress bar");
     // A repeated option takes its last value, as with most programs.
     for (CLI::Option* option : app.get_options()) {
@@ -203,30 +247,41 @@ std::optional<Settings> readCommandLine(int argc, char** argv) {
         fail(message + " (see --help)");
     }
 
-    for (const CLI::Option* file : {csv, plot}) {
+    for (const CLI::Option* file : {csv, plot, distribution}) {
         if (file->count() > 0 && file->as<std::string>().empty()) {
             fail(file->get_name() + ": needs a file name");
         }
     }
     Settings settings = readSettings(options);
-    checkMemory(settings.sizes, settings.trees, settings.threads);
+    checkMemory(settings.sizes, settings.trees, settings.threads, settings.keys);
 
-    PlotFormat format = PlotFormat::Svg;
-    if (!options.plot.empty()) {
-        const std::string extension = std::filesystem::path(options.plot).extension().string();
-        if (extension == ".png") {
-            format = PlotFormat::Png;
-        } else if (extension != ".svg") {
-            fail("--plot: " + options.plot + " must end in .svg or .png");
+    const auto formatOf = [](const std::string& option, const std::string& file) {
+        const std::string extension = std::filesystem::path(file).extension().string();
+        if (extension != ".png" && extension != ".svg") {
+            fail(option + ": " + file + " must end in .svg or .png");
         }
+        return extension == ".png" ? PlotFormat::Png : PlotFormat::Svg;
+    };
+    if (!options.plot.empty()) {
+        settings.plotFormat = formatOf("--plot", options.plot);
     }
-    if (!options.csv.empty() && !options.plot.empty() &&
-        std::filesystem::weakly_canonical(options.csv) == std::filesystem::weakly_canonical(options.plot)) {
-        fail("--csv and --plot name the same file");
+    if (!options.distribution.empty()) {
+        settings.distributionFormat = formatOf("--distribution", options.distribution);
+    }
+    const std::pair<const char*, const std::string*> files[] = {
+        {"--csv", &options.csv}, {"--plot", &options.plot}, {"--distribution", &options.distribution}};
+    for (std::size_t i = 0; i < std::size(files); ++i) {
+        for (std::size_t j = i + 1; j < std::size(files); ++j) {
+            if (!files[i].second->empty() && !files[j].second->empty() &&
+                std::filesystem::weakly_canonical(*files[i].second) ==
+                    std::filesystem::weakly_canonical(*files[j].second)) {
+                fail(std::string(files[i].first) + " and " + files[j].first + " name the same file");
+            }
+        }
     }
     settings.csv = options.csv;
     settings.plot = options.plot;
-    settings.plotFormat = format;
+    settings.distribution = options.distribution;
     settings.quiet = options.quiet;
     return settings;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "study/Plots.h"
 #include "study/Study.h"
 
 // The command line, read and checked before any work starts: every figure
@@ -18,6 +19,11 @@ struct Settings {
     std::string csv;   // empty: none
     std::string plot;  // empty: none
     PlotFormat plotFormat = PlotFormat::Svg;
+    std::string distribution;  // empty: none
+    PlotFormat distributionFormat = PlotFormat::Svg;
+    std::vector<std::int64_t> show;  // sizes for the distribution plot, at most 4
+    Keys keys = Keys::Dates;
+    bool noLaw = false;
     bool quiet = false;
 };
 

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "dates/Date.h"
+#include "study/Format.h"
 #include "study/JoinedThreads.h"
 #include "tree/BST.h"
 
@@ -71,9 +72,40 @@ double treeWork(std::int64_t size) {
     return n * std::log2(n + 2);
 }
 
+namespace {
+
+// Uniform on 0..range-1 from the engine's whole 64-bit output: the high word
+// of output * range (Lemire), formed from 32-bit halves. Its bias, below
+// range / 2^64, is far below anything a height can show; the standard
+// distributions would differ between standard libraries.
+std::uint64_t below(RandomEngine& engine, std::uint64_t range) {
+    const std::uint64_t x = engine();
+    const std::uint64_t high = (x >> 32) * range + (((x & 0xffffffffU) * range) >> 32);
+    return high >> 32;
+}
+
+}  // namespace
+
+void drawKeys(Keys keys, std::int64_t size, RandomEngine& engine, std::vector<Date>& out) {
+    out.resize(static_cast<std::size_t>(std::max<std::int64_t>(size, 0)));
+    if (keys == Keys::Dates) {
+        for (Date& date : out) {
+            randomize(date, engine);
+        }
+        return;
+    }
+    // Fisher-Yates over 1..n; each key is a date of its own, in key order.
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        out[i] = Date{static_cast<std::int32_t>(i + 1), 1, 1};
+    }
+    for (std::size_t i = out.size(); i > 1; --i) {
+        std::swap(out[i - 1], out[below(engine, i)]);
+    }
+}
+
 std::vector<HeightCounts> measureHeights(const std::vector<std::int64_t>& sizes, std::int64_t trees,
                                          std::uint64_t seed, unsigned threads, Progress& progress,
-                                         const std::function<void()>& tick) {
+                                         const std::function<void()>& tick, Keys keys) {
     // The largest trees go first, so no worker is left with one at the end.
     std::vector<std::size_t> order(sizes.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
@@ -95,14 +127,14 @@ std::vector<HeightCounts> measureHeights(const std::vector<std::int64_t>& sizes,
         try {
             BST tree;
             RandomEngine engine;
-            Date date;
+            std::vector<Date> drawn;
             for (std::int64_t task; !failed && (task = next.fetch_add(1)) < tasks;) {
                 const std::size_t row = order[static_cast<std::size_t>(task / trees)];
                 const std::int64_t size = sizes[row];
                 engine.seed(treeSeed(seed, size, task % trees));
+                drawKeys(keys, size, engine, drawn);
                 tree.clear();
-                for (std::int64_t i = 0; i < size; ++i) {
-                    randomize(date, engine);
+                for (const Date& date : drawn) {
                     tree.insert(date);
                 }
                 const auto height = static_cast<std::size_t>(tree.height());
@@ -164,9 +196,14 @@ std::vector<HeightCounts> measureHeights(const std::vector<std::int64_t>& sizes,
     return counts;
 }
 
-Row summarizeRow(std::int64_t size, const HeightCounts& counts, const std::optional<HeightMoments>& exact) {
+Row summarizeRow(std::int64_t size, const HeightCounts& counts, const HeightLaw* law) {
     Row row;
     row.size = size;
+    std::optional<HeightMoments> exact;
+    if (law != nullptr) {
+        exact = law->moments;
+        row.fit = chiSquareTest(counts, law->mass);
+    }
     row.exact = exact;
     row.asymptote = heightAsymptote(size);
     long double sum = 0;
@@ -216,45 +253,30 @@ Row summarizeRow(std::int64_t size, const HeightCounts& counts, const std::optio
     return row;
 }
 
-namespace {
-
-template <typename... Args>
-std::string format(const char* pattern, Args... args) {
-    char buffer[256];
-    const int length = std::snprintf(buffer, sizeof buffer, pattern, args...);
-    return std::string(buffer, static_cast<std::size_t>(std::clamp(length, 0, int{sizeof buffer} - 1)));
-}
-
-// Shortest text that reads back as the same double; empty when undefined.
-std::string csvNumber(double value) {
-    if (std::isnan(value)) {
-        return {};
-    }
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
-
-}  // namespace
 
 void writeTable(std::ostream& out, const std::vector<Row>& rows) {
-    out << format("%10s %7s %9s %7s %4s %4s %10s %9s %7s %6s %6s %9s\n", "n", "trees", "mean", "sd", "min",
-                  "max", "E[H_n]", "sd[H_n]", "z", "in2sd", "in3sd", "asymptote");
+    out << format("%10s %7s %9s %7s %4s %4s %10s %9s %7s %8s %3s %6s %6s %6s %9s\n", "n", "trees", "mean", "sd",
+                  "min", "max", "E[H_n]", "sd[H_n]", "z", "chi2", "df", "p", "in2sd", "in3sd", "asymptote");
     for (const Row& row : rows) {
         out << format("%10lld %7lld %9.4f %7.4f %4d %4d ", static_cast<long long>(row.size),
                       static_cast<long long>(row.trees), row.mean, row.sd, row.min, row.max);
         if (row.exact) {
             out << format("%10.6Lf %9.6Lf %7.2f ", row.exact->mean, row.exact->sd, row.z);
-        } else {
+        } else if (row.size > exactLawLimit) {
             out << format("%-28s ", "  exact law not computed");
+        } else {
+            out << format("%28s ", "");
         }
+        out << (row.fit ? format("%8.2f %3d %6.4f ", row.fit->chiSquare, row.fit->degreesOfFreedom, row.fit->pValue)
+                        : format("%8s %3s %6s ", "", "", ""));
         out << format("%6.4f %6.4f ", row.within2, row.within3);
         out << (std::isnan(row.asymptote) ? format("%9s", "-") : format("%9.4f", row.asymptote)) << '\n';
     }
 }
 
 void writeCsv(std::ostream& out, const std::vector<Row>& rows, std::uint64_t seed) {
-    out << "n,trees,mean,sd,min,max,exact_mean,exact_sd,z,within_2sd,within_3sd,asymptote,seed\n";
+    out << "n,trees,mean,sd,min,max,exact_mean,exact_sd,z,chi_square,df,p_value,within_2sd,within_3sd,asymptote,"
+           "seed\n";
     for (const Row& row : rows) {
         out << row.size << ',' << row.trees << ',' << csvNumber(row.mean) << ',' << csvNumber(row.sd) << ','
             << row.min << ',' << row.max << ',';
@@ -264,84 +286,13 @@ void writeCsv(std::ostream& out, const std::vector<Row>& rows, std::uint64_t see
         } else {
             out << ",,,";
         }
+        if (row.fit) {
+            out << csvNumber(row.fit->chiSquare) << ',' << row.fit->degreesOfFreedom << ','
+                << csvNumber(row.fit->pValue) << ',';
+        } else {
+            out << ",,,";
+        }
         out << csvNumber(row.within2) << ',' << csvNumber(row.within3) << ',' << csvNumber(row.asymptote)
             << ',' << seed << '\n';
     }
-}
-
-void writePlotScript(std::ostream& out, const std::vector<Row>& rows,
-                     const std::vector<HeightMoments>& exactMeans, PlotFormat terminal,
-                     std::int64_t trees, std::uint64_t seed) {
-    std::int64_t smallest = std::numeric_limits<std::int64_t>::max();
-    std::int64_t largest = 1;
-    for (const Row& row : rows) {
-        smallest = std::min(smallest, row.size);
-        largest = std::max(largest, row.size);
-    }
-    smallest = std::min(smallest, largest);
-
-    out << "set encoding utf8\n";
-    out << (terminal == PlotFormat::Svg ? "set terminal svg size 900,560 dynamic font 'Sans,12' background rgb 'white'\n"
-                                      : "set terminal pngcairo size 900,560 font 'Sans,11' background rgb 'white'\n");
-    out << "set title 'Heights of random binary search trees: " << trees << " per size, seed " << seed << "'\n"
-        << "set xlabel 'n (random dates drawn per tree)'\n"
-        << "set ylabel 'height (nodes)'\n"
-        << "set logscale x\n"
-        << "set format x '10^{%L}'\n"
-        << "set grid\n"
-        << "set key top left\n"
-        << format("set xrange [%.6g:%.6g]\n", static_cast<double>(smallest) / 1.5,
-                    static_cast<double>(largest) * 1.5);
-
-    // Points spread evenly on the log axis, plus each measured size.
-    auto samples = [&](std::int64_t lo, std::int64_t hi) {
-        std::vector<std::int64_t> points;
-        for (const Row& row : rows) {
-            if (row.size >= lo && row.size <= hi) {
-                points.push_back(row.size);
-            }
-        }
-        constexpr int steps = 300;
-        for (int i = 0; i <= steps && lo <= hi; ++i) {
-            const double at = static_cast<double>(lo) *
-                              std::pow(static_cast<double>(hi) / static_cast<double>(lo), double(i) / steps);
-            points.push_back(std::clamp(static_cast<std::int64_t>(std::llround(at)), lo, hi));
-        }
-        std::sort(points.begin(), points.end());
-        points.erase(std::unique(points.begin(), points.end()), points.end());
-        return points;
-    };
-
-    out << "$measured << EOD\n";
-    for (const Row& row : rows) {
-        out << row.size << ' ' << csvNumber(row.mean) << ' ' << csvNumber(row.sd) << '\n';
-    }
-    out << "EOD\n";
-    const std::int64_t exactTop = std::min<std::int64_t>(largest, static_cast<std::int64_t>(exactMeans.size()) - 1);
-    const bool haveExact = exactTop >= smallest;
-    if (haveExact) {
-        out << "$exact << EOD\n";
-        for (const std::int64_t n : samples(smallest, exactTop)) {
-            out << n << ' ' << csvNumber(static_cast<double>(exactMeans[static_cast<std::size_t>(n)].mean)) << '\n';
-        }
-        out << "EOD\n";
-    }
-    const bool haveAsymptote = largest >= 2;
-    if (haveAsymptote) {
-        out << "$asymptote << EOD\n";
-        for (const std::int64_t n : samples(std::max<std::int64_t>(smallest, 2), largest)) {
-            out << n << ' ' << csvNumber(heightAsymptote(n)) << '\n';
-        }
-        out << "EOD\n";
-    }
-    out << "plot $measured using 1:2:3 with yerrorbars pointtype 7 pointsize 0.6 linecolor rgb '#1f5fa8'"
-           " title 'measured mean ± 1 sd'";
-    if (haveExact) {
-        out << ", \\\n  $exact using 1:2 with lines linewidth 2 linecolor rgb '#c0392b' title 'exact E[H_n]'";
-    }
-    if (haveAsymptote) {
-        out << ", \\\n  $asymptote using 1:2 with lines dashtype 2 linewidth 2 linecolor rgb '#2e8b57'"
-               " title 'α ln n − β ln ln n'";
-    }
-    out << '\n';
 }

@@ -7,11 +7,10 @@
 #include <optional>
 #include <vector>
 
-#include "study/HeightLaw.h"
+#include "dates/Date.h"
 
-// The exact law is computed for sizes up to this; above it a row gives the
-// asymptote only.
-constexpr std::int64_t exactSizeLimit = 10'000;
+#include "study/GoodnessOfFit.h"
+#include "study/HeightLaw.h"
 
 // Reed's constants: E[H_n] = alpha ln n - beta ln ln n + O(1).
 constexpr double reedAlpha = 4.31107040700100;
@@ -41,14 +40,23 @@ double treeWork(std::int64_t size);
 // heights[h] = number of trees of height h, one histogram per size.
 using HeightCounts = std::vector<std::int64_t>;
 
-// Builds `trees` trees for each size, each from `size` random dates drawn
-// as randomize draws them (duplicates dropped) from its own engine seeded by
-// treeSeed, and counts their heights. Trees are shared among `threads`
-// workers; the counts do not depend on how many. `tick` is called about ten
-// times a second from the calling thread while the workers run.
+// What a tree of size n is built from.
+enum class Keys {
+    Dates,        // n dates drawn as randomize draws them; a repeated one is dropped
+    Permutation,  // the keys 1..n inserted in a uniformly random order
+};
+
+// The keys of one tree in insertion order, drawn from `engine`.
+void drawKeys(Keys keys, std::int64_t size, RandomEngine& engine, std::vector<Date>& out);
+
+// Builds `trees` trees for each size from keys drawn by drawKeys with an
+// engine of its own seeded by treeSeed, and counts their heights. Trees are
+// shared among `threads` workers; the counts do not depend on how many.
+// `tick` is called about ten times a second from the calling thread while
+// the workers run.
 std::vector<HeightCounts> measureHeights(const std::vector<std::int64_t>& sizes, std::int64_t trees,
                                          std::uint64_t seed, unsigned threads, Progress& progress,
-                                         const std::function<void()>& tick = {});
+                                         const std::function<void()>& tick = {}, Keys keys = Keys::Dates);
 
 struct Row {
     std::int64_t size = 0;
@@ -59,6 +67,7 @@ struct Row {
     int max = 0;
     std::optional<HeightMoments> exact;
     double z = 0;  // (mean - E[H_n]) / (exact sd / sqrt(trees)); only with `exact`
+    std::optional<GoodnessOfFit> fit;  // the heights against the exact law
     // Shares of the trees whose height lies within mean +- 2 sd and +- 3 sd
     // (the measured mean and sd, bounds included).
     double within2 = 0;
@@ -66,7 +75,8 @@ struct Row {
     double asymptote = 0;
 };
 
-Row summarizeRow(std::int64_t size, const HeightCounts& counts, const std::optional<HeightMoments>& exact);
+// `law` may be null: the row then has no exact figures.
+Row summarizeRow(std::int64_t size, const HeightCounts& counts, const HeightLaw* law);
 
 // The table printed to standard output, one line per row after a header.
 void writeTable(std::ostream& out, const std::vector<Row>& rows);
@@ -74,10 +84,4 @@ void writeTable(std::ostream& out, const std::vector<Row>& rows);
 // not defined.
 void writeCsv(std::ostream& out, const std::vector<Row>& rows, std::uint64_t seed);
 
-enum class PlotFormat { Svg, Png };
-// A gnuplot script that draws the plot on standard output. Everything it
-// needs is inline: no file name reaches it. `exactMeans[n]` is E[H_n] for
-// n up to its size, for the exact curve.
-void writePlotScript(std::ostream& out, const std::vector<Row>& rows,
-                     const std::vector<HeightMoments>& exactMeans, PlotFormat terminal,
-                     std::int64_t trees, std::uint64_t seed);
+

@@ -4,6 +4,9 @@
 // measurement and the plot.
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <future>
 #include <iostream>
 #include <new>
 #include <optional>
@@ -12,6 +15,7 @@
 #include "study/Failure.h"
 #include "study/Gnuplot.h"
 #include "study/Options.h"
+#include "study/Plots.h"
 #include "study/OutputFile.h"
 #include "study/ProgressBar.h"
 #include "study/Study.h"
@@ -31,18 +35,22 @@ int run(int argc, char** argv) {
     const std::vector<std::int64_t>& sizes = settings.sizes;
     std::optional<OutputFile> csvFile;
     std::optional<OutputFile> plotFile;
-    if (!settings.csv.empty()) {
-        csvFile.emplace(settings.csv);
-    }
-    if (!settings.plot.empty()) {
-        plotFile.emplace(settings.plot);
+    std::optional<OutputFile> distributionFile;
+    for (auto [name, file] : {std::pair{&settings.csv, &csvFile}, std::pair{&settings.plot, &plotFile},
+                              std::pair{&settings.distribution, &distributionFile}}) {
+        if (!name->empty()) {
+            file->emplace(*name);
+        }
     }
 
     const std::int64_t tasks = static_cast<std::int64_t>(sizes.size()) * settings.trees;
     std::cout << "seed " << settings.seed << ", " << plural(settings.trees, "tree") << " per size, "
               << plural(std::min<std::int64_t>(settings.threads, tasks), "thread")
-              << '\n'
-              << std::flush;
+              << (settings.keys == Keys::Permutation ? ", keys in random order" : "") << '\n';
+    if (settings.noLaw) {
+        std::cout << "exact law not computed (--no-law)\n";
+    }
+    std::cout << std::flush;
 
     const bool showProgress = !settings.quiet && isatty(STDERR_FILENO);
     double work = 0;
@@ -51,31 +59,39 @@ int run(int argc, char** argv) {
     }
     const ProgressBar bar(showProgress, tasks, work);
 
-    // The law is needed up to the largest size it is computed for, and for
-    // a plot's curve up to the limit.
-    std::int64_t lawTop = plotFile ? std::min(sizes.back(), exactSizeLimit) : 0;
-    for (const std::int64_t n : sizes) {
-        lawTop = n <= exactSizeLimit ? std::max(lawTop, n) : lawTop;
+    // The law at every row within its limit, and along the plot's curve;
+    // worked out beside the measurement, on a thread of its own.
+    std::vector<std::int64_t> lawSizes;
+    if (!settings.noLaw) {
+        for (const std::int64_t n : sizes) {
+            if (n <= exactLawLimit) {
+                lawSizes.push_back(n);
+            }
+        }
+        if (plotFile && !lawSizes.empty()) {
+            lawSizes = curveSizes(sizes.front(), lawSizes.back(), lawSizes);
+        }
     }
-    std::vector<HeightMoments> exact;
-    if (lawTop > 0) {
-        bar.note("computing the exact law...");
-        exact = exactHeightMoments(lawTop, settings.threads);
-    }
+    std::future<std::vector<HeightLaw>> lawsComing =
+        std::async(std::launch::async, [&] { return exactHeightLaws(lawSizes); });
 
     Progress progress;
-    const std::vector<HeightCounts> counts =
-        measureHeights(sizes, settings.trees, settings.seed, settings.threads, progress, [&] { bar.draw(progress); });
+    const std::vector<HeightCounts> counts = measureHeights(
+        sizes, settings.trees, settings.seed, settings.threads, progress, [&] { bar.draw(progress); }, settings.keys);
     bar.draw(progress);
+    if (lawsComing.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        bar.note("finishing the exact law...");
+    }
+    const std::vector<HeightLaw> laws = lawsComing.get();
     bar.clear();
 
+    const auto lawAt = [&](std::int64_t n) -> const HeightLaw* {
+        const auto at = std::lower_bound(lawSizes.begin(), lawSizes.end(), n);
+        return at != lawSizes.end() && *at == n ? &laws[static_cast<std::size_t>(at - lawSizes.begin())] : nullptr;
+    };
     std::vector<Row> rows;
     for (std::size_t i = 0; i < sizes.size(); ++i) {
-        std::optional<HeightMoments> law;
-        if (sizes[i] <= exactSizeLimit) {
-            law = exact[static_cast<std::size_t>(sizes[i])];
-        }
-        rows.push_back(summarizeRow(sizes[i], counts[i], law));
+        rows.push_back(summarizeRow(sizes[i], counts[i], lawAt(sizes[i])));
     }
     writeTable(std::cout, rows);
     std::cout << std::flush;
@@ -86,18 +102,43 @@ int run(int argc, char** argv) {
         csvFile->write(text.str());
         csvFile->commit();
     }
-    if (plotFile) {
-        std::ostringstream script;
-        writePlotScript(script, rows, exact, settings.plotFormat, settings.trees, settings.seed);
-        const std::string problem = runGnuplot(script.str(), *plotFile);
+    const std::string keysNote = settings.keys == Keys::Permutation ? ", keys in random order" : "";
+    const std::string runNote = std::to_string(settings.trees) + " per size, seed " +
+                                std::to_string(settings.seed) + keysNote;
+    int status = 0;
+    const auto draw = [&](OutputFile& file, const std::string& script) {
+        const std::string problem = runGnuplot(script, file);
         if (!problem.empty()) {
-            plotFile->discard();
+            file.discard();
             std::cerr << "bst-heights: no plot drawn: " << problem << '\n';
-            return statusNoPlot;
+            status = statusNoPlot;
+            return;
         }
-        plotFile->commit();
+        file.commit();
+    };
+    if (plotFile) {
+        std::vector<std::pair<std::int64_t, double>> exactMeans;
+        for (std::size_t i = 0; i < lawSizes.size(); ++i) {
+            exactMeans.emplace_back(lawSizes[i], static_cast<double>(laws[i].moments.mean));
+        }
+        std::ostringstream script;
+        writePlotScript(script, rows, exactMeans, settings.plotFormat,
+                        "Heights of random binary search trees: " + runNote,
+                        settings.keys == Keys::Dates ? "random dates drawn per tree" : "distinct keys per tree");
+        draw(*plotFile, script.str());
     }
-    return 0;
+    if (distributionFile) {
+        std::vector<ShownSize> shown;
+        for (const std::int64_t n : settings.show) {
+            const auto row = static_cast<std::size_t>(std::lower_bound(sizes.begin(), sizes.end(), n) - sizes.begin());
+            shown.push_back({n, &counts[row], lawAt(n)});
+        }
+        std::ostringstream script;
+        writeDistributionScript(script, shown, settings.distributionFormat,
+                                "Share of the trees at each height: " + runNote);
+        draw(*distributionFile, script.str());
+    }
+    return status;
 }
 
 }  // namespace

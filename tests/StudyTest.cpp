@@ -4,10 +4,13 @@
 #include <cmath>
 #include <map>
 #include <numeric>
+#include <iostream>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "study/HeightLaw.h"
+#include "study/JoinedThreads.h"
 #include "study/Study.h"
 #include "tree/BST.h"
 
@@ -34,22 +37,23 @@ std::vector<long double> bruteForceDistribution(int n) {
 }
 
 TEST(ExactLaw, MatchesEveryInsertionOrderUpToEight) {
-    const std::vector<HeightMoments> moments = exactHeightMoments(8);
+    const std::vector<std::int64_t> sizes{0, 1, 2, 3, 4, 5, 6, 7, 8};
+    const std::vector<HeightLaw> laws = exactHeightLaws(sizes);
     for (int n = 0; n <= 8; ++n) {
         SCOPED_TRACE(n);
         const std::vector<long double> expected = bruteForceDistribution(n);
-        const std::vector<long double> law = exactHeightDistribution(n);
-        ASSERT_EQ(law.size(), expected.size());
+        const HeightLaw& law = laws[static_cast<std::size_t>(n)];
+        ASSERT_LE(law.mass.size(), expected.size());
         long double mean = 0;
         long double square = 0;
-        for (std::size_t h = 0; h < law.size(); ++h) {
-            EXPECT_NEAR(static_cast<double>(law[h]), static_cast<double>(expected[h]), 1e-16) << "height " << h;
+        for (std::size_t h = 0; h < expected.size(); ++h) {
+            const double p = h < law.mass.size() ? law.mass[h] : 0;
+            EXPECT_NEAR(p, static_cast<double>(expected[h]), 1e-15) << "height " << h;
             mean += static_cast<long double>(h) * expected[h];
             square += static_cast<long double>(h * h) * expected[h];
         }
-        EXPECT_NEAR(static_cast<double>(moments[static_cast<std::size_t>(n)].mean), static_cast<double>(mean), 1e-15);
-        EXPECT_NEAR(static_cast<double>(moments[static_cast<std::size_t>(n)].sd),
-                    std::sqrt(static_cast<double>(square - mean * mean)), 1e-12);
+        EXPECT_NEAR(static_cast<double>(law.moments.mean), static_cast<double>(mean), 1e-14);
+        EXPECT_NEAR(static_cast<double>(law.moments.sd), std::sqrt(static_cast<double>(square - mean * mean)), 1e-12);
     }
 }
 
@@ -64,35 +68,118 @@ TEST(ExactLaw, KnownValues) {
     const Case cases[] = {
         {1, 1, 0, 0, 0},
         {2, 2, 0, 0, 0},
-        {3, 8.0L / 3, 1e-18L, 0, 0},
-        {10, 6397.0L / 1134, 1e-17L, 0, 0},
+        {3, 8.0L / 3, 1e-15L, 0, 0},
+        {10, 6397.0L / 1134, 1e-14L, 0, 0},
         {100, 13.285846442755L, 1e-12L, 0, 0},
-        {1000, 22.039506L, 1e-6L, 1.914745L, 1e-6L},
-        {10000, 31.216590L, 1e-6L, 2.079060L, 1e-6L},
+        {1000, 22.039506L, 5e-7L, 1.914745L, 5e-7L},
+        {10000, 31.216590L, 5e-7L, 2.079060L, 5e-7L},
     };
-    const std::vector<HeightMoments> moments = exactHeightMoments(exactSizeLimit, 4);
-    ASSERT_EQ(moments.size(), static_cast<std::size_t>(exactSizeLimit) + 1);
+    std::vector<std::int64_t> sizes;
     for (const Case& c : cases) {
+        sizes.push_back(c.n);
+    }
+    const std::vector<HeightLaw> laws = exactHeightLaws(sizes);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
         SCOPED_TRACE(c.n);
-        const HeightMoments& m = moments[static_cast<std::size_t>(c.n)];
+        const HeightMoments& m = laws[i].moments;
         EXPECT_LE(std::fabs(m.mean - c.mean), c.meanTolerance) << static_cast<double>(m.mean);
         if (c.sd > 0) {
             EXPECT_LE(std::fabs(m.sd - c.sd), c.sdTolerance) << static_cast<double>(m.sd);
         }
     }
     // Sizes 1 and 2 have a single shape each.
-    EXPECT_EQ(moments[1].sd, 0);
-    EXPECT_EQ(moments[2].sd, 0);
+    EXPECT_EQ(laws[0].moments.sd, 0);
+    EXPECT_EQ(laws[1].moments.sd, 0);
 }
 
-TEST(ExactLaw, SameFiguresWhateverTheThreadCount) {
-    const auto one = exactHeightMoments(4000, 1);
-    const auto several = exactHeightMoments(4000, 7);
-    ASSERT_EQ(one.size(), several.size());
-    for (std::size_t n = 0; n < one.size(); ++n) {
-        ASSERT_EQ(one[n].mean, several[n].mean) << n;
-        ASSERT_EQ(one[n].sd, several[n].sd) << n;
+// The plain quadratic recurrence, F_{h+1}(n) = (1/n) sum_k F_h(k) F_h(n-1-k),
+// summed in long double (its own error, about 1e-18 per sum, is far inside
+// the 1e-12 the fast law is held to). Sizes are shared among threads.
+std::vector<long double> directNextLevel(const std::vector<long double>& f) {
+    std::vector<long double> next(f.size());
+    next[0] = 1;
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1U, 8U);
+    auto fill = [&](unsigned offset) {
+        for (std::size_t n = 1 + offset; n < f.size(); n += threads) {
+            const std::size_t m = n - 1;
+            long double sum = 0;
+            for (std::size_t k = 0; k < m - k; ++k) {
+                sum += f[k] * f[m - k];
+            }
+            sum *= 2;
+            if (m % 2 == 0) {
+                sum += f[m / 2] * f[m / 2];
+            }
+            next[n] = sum / static_cast<long double>(n);
+        }
+    };
+    JoinedThreads workers;
+    for (unsigned t = 1; t < threads; ++t) {
+        workers.start(fill, t);
     }
+    fill(0);
+    return next;
+}
+
+// Every level the fast sweep makes up to 20,000, against the direct
+// recurrence from the same start: each F_h(n) within 1e-12, and E[H_n] and
+// sd[H_n] the same to six decimals at every size.
+TEST(ExactLaw, AgreesWithTheDirectRecurrenceUpToTwentyThousand) {
+    constexpr std::int64_t top = 20'000;
+    std::vector<std::vector<std::uint64_t>> levels;
+    sweepHeightLevels(top, [&](int, std::span<const std::uint64_t> f) { levels.emplace_back(f.begin(), f.end()); });
+
+    std::vector<long double> direct(top + 1, 0);
+    direct[0] = 1;
+    std::vector<long double> first(top + 1, 0), second(top + 1, 0);
+    long double worst = 0;
+    for (std::size_t h = 0; h < levels.size(); ++h) {
+        if (h > 0) {
+            direct = directNextLevel(direct);
+        }
+        for (std::size_t n = 0; n <= static_cast<std::size_t>(top); ++n) {
+            const long double fast = std::ldexp(static_cast<long double>(levels[h][n]), -lawFractionBits);
+            worst = std::max(worst, std::fabs(fast - direct[n]));
+            ASSERT_LE(std::fabs(fast - direct[n]), 1e-12L) << "F_" << h << "(" << n << ")";
+            first[n] += 1 - direct[n];
+            second[n] += static_cast<long double>(2 * h + 1) * (1 - direct[n]);
+        }
+    }
+    std::cout << "largest difference from the direct recurrence: " << static_cast<double>(worst) << '\n';
+
+    std::vector<std::int64_t> sizes(top + 1);
+    std::iota(sizes.begin(), sizes.end(), std::int64_t{0});
+    const std::vector<HeightLaw> laws = exactHeightLaws(sizes);
+    const auto sixDecimals = [](double x) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.6f", x);
+        return std::string(text);
+    };
+    for (std::size_t n = 0; n <= static_cast<std::size_t>(top); ++n) {
+        const long double sd = std::sqrt(std::max(0.0L, second[n] - first[n] * first[n]));
+        ASSERT_EQ(sixDecimals(static_cast<double>(laws[n].moments.mean)), sixDecimals(static_cast<double>(first[n])))
+            << n;
+        ASSERT_EQ(sixDecimals(static_cast<double>(laws[n].moments.sd)), sixDecimals(static_cast<double>(sd))) << n;
+    }
+}
+
+// The products are exact, so a size's law is the same in a run of any
+// largest size.
+TEST(ExactLaw, SmallSizesDoNotDependOnTheLargest) {
+    std::vector<std::vector<std::uint64_t>> small;
+    sweepHeightLevels(2'000, [&](int, std::span<const std::uint64_t> f) { small.emplace_back(f.begin(), f.end()); });
+    std::size_t h = 0;
+    sweepHeightLevels(50'000, [&](int level, std::span<const std::uint64_t> f) {
+        if (h < small.size()) {
+            ASSERT_EQ(static_cast<std::size_t>(level), h);
+            for (std::size_t n = 0; n < small[h].size(); ++n) {
+                ASSERT_EQ(f[n], small[h][n]) << "F_" << h << "(" << n << ")";
+            }
+        }
+        ++h;
+    });
+    EXPECT_GT(h, small.size());
 }
 
 TEST(RandomDates, AnEngineOfOnesOwnDrawsAsTheProgramsDo) {
@@ -114,10 +201,10 @@ std::string tableFor(const std::vector<std::int64_t>& sizes, std::int64_t trees,
     Progress progress;
     const auto counts = measureHeights(sizes, trees, seed, threads, progress);
     EXPECT_EQ(progress.treesDone.load(), static_cast<std::int64_t>(sizes.size()) * trees);
-    const auto exact = exactHeightMoments(sizes.back());
+    const auto laws = exactHeightLaws(sizes);
     std::vector<Row> rows;
     for (std::size_t i = 0; i < sizes.size(); ++i) {
-        rows.push_back(summarizeRow(sizes[i], counts[i], exact[static_cast<std::size_t>(sizes[i])]));
+        rows.push_back(summarizeRow(sizes[i], counts[i], &laws[i]));
     }
     std::ostringstream out;
     writeTable(out, rows);
@@ -138,7 +225,7 @@ TEST(MeasureHeights, MeansAgreeWithTheExactLaw) {
     for (const std::uint64_t seed : {1, 2, 3, 4, 5}) {
         Progress progress;
         const auto counts = measureHeights({1000}, 200, seed, 4, progress);
-        const Row row = summarizeRow(1000, counts[0], std::nullopt);
+        const Row row = summarizeRow(1000, counts[0], nullptr);
         EXPECT_EQ(row.trees, 200);
         EXPECT_LE(std::fabs(row.mean - 22.0395), bound) << "seed " << seed << ", mean " << row.mean;
     }
@@ -147,7 +234,8 @@ TEST(MeasureHeights, MeansAgreeWithTheExactLaw) {
 TEST(SummarizeRow, FiguresOfAKnownSetOfHeights) {
     // Eight trees of height 1 and one of 5: mean 13/9, variance 1152/729.
     // The tall one lies sqrt(8) = 2.83 deviations out: outside 2, inside 3.
-    const Row row = summarizeRow(50, HeightCounts{0, 8, 0, 0, 0, 1}, HeightMoments{1.5L, 0.5L});
+    const HeightLaw law{{1.5L, 0.5L}, {}};
+    const Row row = summarizeRow(50, HeightCounts{0, 8, 0, 0, 0, 1}, &law);
     EXPECT_EQ(row.trees, 9);
     EXPECT_DOUBLE_EQ(row.mean, 13.0 / 9);
     EXPECT_DOUBLE_EQ(row.sd, std::sqrt(1152.0 / 729));
@@ -162,9 +250,13 @@ TEST(SummarizeRow, FiguresOfAKnownSetOfHeights) {
 TEST(SummarizeRow, SizesWithOneShapeHaveNoSpread) {
     // Two draws of the same date leave a tree of one node, below the law's
     // only height for two dates.
-    EXPECT_EQ(summarizeRow(2, HeightCounts{0, 0, 7}, HeightMoments{2, 0}).z, 0);
-    EXPECT_EQ(summarizeRow(2, HeightCounts{0, 1, 6}, HeightMoments{2, 0}).z, -INFINITY);
-    EXPECT_TRUE(std::isnan(summarizeRow(1, HeightCounts{0, 3}, HeightMoments{1, 0}).asymptote));
+    const HeightLaw two{{2, 0}, {0, 0, 1}};
+    const HeightLaw one{{1, 0}, {0, 1}};
+    EXPECT_EQ(summarizeRow(2, HeightCounts{0, 0, 7}, &two).z, 0);
+    EXPECT_EQ(summarizeRow(2, HeightCounts{0, 1, 6}, &two).z, -INFINITY);
+    EXPECT_TRUE(std::isnan(summarizeRow(1, HeightCounts{0, 3}, &one).asymptote));
+    // One height: no cells to compare.
+    EXPECT_FALSE(summarizeRow(2, HeightCounts{0, 0, 7}, &two).fit);
 }
 
 TEST(LogSpacedSizes, GridFromTheFirstSizeUpToTheLast) {

@@ -76,6 +76,11 @@ class CommandLine(unittest.TestCase):
             ["--csv", ""],
             ["--csv", out, "--trees", "0"],
             ["--csv", out, "--sizes", "1e19"],
+            ["--keys", "shuffled"],
+            ["--sizes", "10,100", "--show", "7"],
+            ["--sizes", "1,2,3,4,5", "--show", "1,2,3,4,5"],
+            ["--distribution", self.path("x.pdf")],
+            ["--plot", self.path("same.svg"), "--distribution", self.path("same.svg")],
         ]
         for args in cases:
             with self.subTest(args=args):
@@ -89,7 +94,7 @@ class CommandLine(unittest.TestCase):
         self.assertEqual(result.returncode, 0)
         self.assertEqual(result.stderr, "")
         for option in ["--sizes", "--from", "--to", "--per-decade", "--trees", "--seed", "--threads",
-                       "--csv", "--plot", "--quiet"]:
+                       "--csv", "--plot", "--distribution", "--show", "--keys", "--no-law", "--quiet"]:
             self.assertIn(option, result.stdout)
 
     def test_csv_has_the_documented_columns_and_round_trips(self):
@@ -122,8 +127,40 @@ class CommandLine(unittest.TestCase):
         self.assertEqual(small["asymptote"], "")  # ln ln 1 is not defined
         self.assertAlmostEqual(float(ten["exact_mean"]), 6397 / 1134, places=14)
         self.assertAlmostEqual(float(thousand["exact_sd"]), 1.914745, places=6)
-        self.assertEqual([large[c] for c in ("exact_mean", "exact_sd", "z")], ["", "", ""])
-        self.assertIn("exact law not computed", result.stdout.splitlines()[-1])
+        self.assertTrue(33 < float(large["exact_mean"]) < 35, large)
+        # Sizes of one height have no cells to test; the others do.
+        self.assertEqual([small[c] for c in ("chi_square", "df", "p_value")], ["", "", ""])
+        for record in (ten, thousand, large):
+            self.assertGreaterEqual(int(record["df"]), 1)
+            self.assertGreaterEqual(float(record["chi_square"]), 0)
+            self.assertTrue(0 <= float(record["p_value"]) <= 1)
+
+    def test_without_the_law_its_columns_stay_empty(self):
+        out = self.path("heights.csv")
+        result = run("--sizes", "10,1000", "--trees", "20", "--seed", "5", "--no-law", "--csv", out)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        lines = result.stdout.splitlines()
+        self.assertEqual(lines[1], "exact law not computed (--no-law)")
+        self.assertEqual(result.stdout.count("exact law"), 1)
+        with open(out, newline="", encoding="utf-8") as f:
+            records = list(csv.DictReader(f))
+        for record in records:
+            self.assertEqual([record[c] for c in ("exact_mean", "exact_sd", "z", "chi_square", "df", "p_value")],
+                             [""] * 6)
+            self.assertNotEqual(record["mean"], "")
+
+    def test_permutation_keys_follow_the_law(self):
+        out = self.path("heights.csv")
+        result = run("--sizes", "3,100", "--trees", "2000", "--seed", "9", "--keys", "permutation", "--csv", out)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertRegex(result.stdout.splitlines()[0], r"^seed 9, 2000 trees per size, \d+ threads?, keys in random order$")
+        with open(out, newline="", encoding="utf-8") as f:
+            three, hundred = list(csv.DictReader(f))
+        # Three keys: height 2 for the orders 2,1,3 and 2,3,1 only.
+        self.assertEqual((three["min"], three["max"]), ("2", "3"))
+        self.assertEqual(three["df"], "1")
+        for record in (three, hundred):
+            self.assertGreater(float(record["p_value"]), 0.001, record)
 
     def test_a_link_is_followed_and_a_pipe_is_written_directly(self):
         real, link, fifo = self.path("real.csv"), self.path("link.csv"), self.path("pipe.csv")
@@ -172,18 +209,20 @@ class CommandLine(unittest.TestCase):
         self.assertEqual(again.stdout, first.stdout)
 
     def test_plots(self):
-        for name, start in (("heights.svg", b"<?xml"), ("heights.png", b"\x89PNG\r\n")):
-            with self.subTest(name=name):
-                plot = self.path(name)
-                result = run("--from", "10", "--to", "20000", "--trees", "20", "--seed", "1", "--plot", plot)
+        for kind in ("svg", "png"):
+            with self.subTest(kind=kind):
+                plot, shares = self.path("heights." + kind), self.path("shares." + kind)
+                result = run("--from", "10", "--to", "20000", "--trees", "20", "--seed", "1", "--plot", plot,
+                             "--distribution", shares)
                 self.assertEqual(result.returncode, 0, result.stderr)
                 self.assertEqual(result.stderr, "")
-                with open(plot, "rb") as f:
-                    content = f.read()
-                self.assertTrue(content.startswith(start), content[:40])
-                if name.endswith(".svg"):
-                    self.assertIn(b"</svg>", content)
-        self.assertEqual(sorted(os.listdir(self.dir)), ["heights.png", "heights.svg"])
+                for name in (plot, shares):
+                    with open(name, "rb") as f:
+                        content = f.read()
+                    self.assertTrue(content.startswith(b"<?xml" if kind == "svg" else b"\x89PNG\r\n"), content[:40])
+                    if kind == "svg":
+                        self.assertIn(b"</svg>", content)
+        self.assertEqual(sorted(os.listdir(self.dir)), ["heights.png", "heights.svg", "shares.png", "shares.svg"])
 
     def test_without_gnuplot_the_csv_is_still_written(self):
         empty = self.path("no-programs")

@@ -1,0 +1,143 @@
+#include "study/Plots.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <ostream>
+
+#include "study/Format.h"
+
+namespace {
+
+std::string terminalLine(PlotFormat terminal) {
+    return terminal == PlotFormat::Svg
+               ? "set terminal svg size 900,560 dynamic font 'Sans,12' background rgb 'white'\n"
+               : "set terminal pngcairo size 900,560 font 'Sans,11' background rgb 'white'\n";
+}
+
+}  // namespace
+
+std::vector<std::int64_t> curveSizes(std::int64_t lo, std::int64_t hi, const std::vector<std::int64_t>& extra) {
+    std::vector<std::int64_t> points;
+    for (const std::int64_t n : extra) {
+        if (n >= lo && n <= hi) {
+            points.push_back(n);
+        }
+    }
+    constexpr int steps = 300;
+    for (int i = 0; i <= steps && lo <= hi; ++i) {
+        const double at =
+            static_cast<double>(lo) * std::pow(static_cast<double>(hi) / static_cast<double>(lo), double(i) / steps);
+        points.push_back(std::clamp(static_cast<std::int64_t>(std::llround(at)), lo, hi));
+    }
+    std::sort(points.begin(), points.end());
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    return points;
+}
+
+void writePlotScript(std::ostream& out, const std::vector<Row>& rows,
+                     const std::vector<std::pair<std::int64_t, double>>& exactMeans, PlotFormat terminal,
+                     const std::string& title, const std::string& keysLabel) {
+    std::int64_t smallest = std::numeric_limits<std::int64_t>::max();
+    std::int64_t largest = 1;
+    for (const Row& row : rows) {
+        smallest = std::min(smallest, row.size);
+        largest = std::max(largest, row.size);
+    }
+    smallest = std::min(smallest, largest);
+
+    out << "set encoding utf8\n";
+    out << terminalLine(terminal);
+    out << "set title '" << title << "'\n"
+        << "set xlabel 'n (" << keysLabel << ")'\n"
+        << "set ylabel 'height (nodes)'\n"
+        << "set logscale x\n"
+        << "set format x '10^{%L}'\n"
+        << "set grid\n"
+        << "set key top left\n"
+        << format("set xrange [%.6g:%.6g]\n", static_cast<double>(smallest) / 1.5,
+                    static_cast<double>(largest) * 1.5);
+
+    std::vector<std::int64_t> sizes;
+    for (const Row& row : rows) {
+        sizes.push_back(row.size);
+    }
+    out << "$measured << EOD\n";
+    for (const Row& row : rows) {
+        out << row.size << ' ' << csvNumber(row.mean) << ' ' << csvNumber(row.sd) << '\n';
+    }
+    out << "EOD\n";
+    const bool haveExact = !exactMeans.empty();
+    if (haveExact) {
+        out << "$exact << EOD\n";
+        for (const auto& [n, mean] : exactMeans) {
+            out << n << ' ' << csvNumber(mean) << '\n';
+        }
+        out << "EOD\n";
+    }
+    const bool haveAsymptote = largest >= 2;
+    if (haveAsymptote) {
+        out << "$asymptote << EOD\n";
+        for (const std::int64_t n : curveSizes(std::max<std::int64_t>(smallest, 2), largest, sizes)) {
+            out << n << ' ' << csvNumber(heightAsymptote(n)) << '\n';
+        }
+        out << "EOD\n";
+    }
+    out << "plot $measured using 1:2:3 with yerrorbars pointtype 7 pointsize 0.6 linecolor rgb '#1f5fa8'"
+           " title 'measured mean ± 1 sd'";
+    if (haveExact) {
+        out << ", \\\n  $exact using 1:2 with lines linewidth 2 linecolor rgb '#c0392b' title 'exact E[H_n]'";
+    }
+    if (haveAsymptote) {
+        out << ", \\\n  $asymptote using 1:2 with lines dashtype 2 linewidth 2 linecolor rgb '#2e8b57'"
+               " title 'α ln n − β ln ln n'";
+    }
+    out << '\n';
+}
+
+void writeDistributionScript(std::ostream& out, const std::vector<ShownSize>& shown, PlotFormat terminal,
+                             const std::string& title) {
+    static const char* const colours[] = {"#1f5fa8", "#c0392b", "#2e8b57", "#8e44ad"};
+    out << "set encoding utf8\n" << terminalLine(terminal);
+    out << "set title '" << title << "'\n"
+        << "set xlabel 'height (nodes)'\n"
+        << "set ylabel 'share of the trees'\n"
+        << "set grid\n"
+        << "set key top right\n"
+        << "set style fill transparent solid 0.45 noborder\n"
+        << "set boxwidth 0.8\n"
+        << "set yrange [0:*]\n";
+    std::string plot;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const ShownSize& s = shown[i];
+        const char* colour = colours[i % std::size(colours)];
+        double trees = 0;
+        for (const std::int64_t c : *s.counts) {
+            trees += static_cast<double>(c);
+        }
+        out << "$measured" << i << " << EOD\n";
+        for (std::size_t h = 0; h < s.counts->size(); ++h) {
+            if ((*s.counts)[h] > 0) {
+                out << h << ' ' << csvNumber(static_cast<double>((*s.counts)[h]) / trees) << '\n';
+            }
+        }
+        out << "EOD\n";
+        plot += std::string(plot.empty() ? "plot " : ", \\\n  ") + "$measured" + std::to_string(i) +
+                " using 1:2 with boxes linecolor rgb '" + colour + "' title 'n = " + std::to_string(s.size) +
+                ", measured'";
+        if (s.law != nullptr) {
+            out << "$exact" << i << " << EOD\n";
+            for (std::size_t h = 0; h < s.law->mass.size(); ++h) {
+                // Heights with less than a thousandth of a point's height
+                // would only crowd the axis.
+                if (s.law->mass[h] >= 1e-6) {
+                    out << h << ' ' << csvNumber(s.law->mass[h]) << '\n';
+                }
+            }
+            out << "EOD\n";
+            plot += ", \\\n  $exact" + std::to_string(i) + " using 1:2 with points pointtype 7 pointsize 0.8 linecolor rgb '" +
+                    colour + "' title 'exact P(H_n = h)'";
+        }
+    }
+    out << plot << '\n';
+}
