@@ -3,14 +3,20 @@
 #include <gmp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <stdexcept>
+
+#include "study/JoinedThreads.h"
 
 namespace {
 
 static_assert(GMP_NUMB_BITS == 64 && GMP_NAIL_BITS == 0, "two 64-bit limbs make one slot");
 
 constexpr std::uint64_t one = std::uint64_t{1} << lawFractionBits;
+
+// Exact sums of a size's products: up to 2^128 - 1.
+__extension__ typedef unsigned __int128 Wide;
 
 // A size's sum has at most maxSize + 1 products of two values of at most
 // 2^52 (one), so it fits in one slot of two limbs while maxSize + 1 < 2^24.
@@ -28,10 +34,67 @@ private:
     mpz_t value_;
 };
 
+// Below this many limbs a square is not worth sharing.
+constexpr std::size_t sharedFrom = 4096;
+
+// square = x^2, exactly. GMP multiplies on one thread; with more, x is cut
+// into k pieces of w limbs and the k(k+1)/2 products of two pieces are
+// formed side by side, then added at their places:
+// x^2 = sum_i x_i^2 B^(2i) + sum_{i<j} 2 x_i x_j B^(i+j), B = 2^(64w).
+void squareShared(mpz_ptr square, mpz_srcptr x, unsigned threads) {
+    const auto limbs = static_cast<std::size_t>(mpz_size(x));
+    if (threads <= 1 || limbs < sharedFrom) {
+        mpz_mul(square, x, x);
+        return;
+    }
+    // Each piece more adds work at the sizes where GMP multiplies by FFT:
+    // beyond four pieces (ten products) it outweighs what it shares out.
+    std::size_t k = 1;
+    while (k < 4 && k * (k + 1) / 2 < threads) {
+        ++k;
+    }
+    const std::size_t w = (limbs + k - 1) / k;
+    std::vector<mpz_t> pieces(k);
+    const mp_limb_t* digits = mpz_limbs_read(x);
+    for (std::size_t i = 0; i < k; ++i) {
+        const std::size_t from = std::min(limbs, i * w);
+        mpz_roinit_n(pieces[i], digits + from, static_cast<mp_size_t>(std::min(limbs, from + w) - from));
+    }
+    std::vector<std::pair<std::size_t, std::size_t>> pairs;
+    for (std::size_t i = 0; i < k; ++i) {
+        for (std::size_t j = i; j < k; ++j) {
+            pairs.emplace_back(i, j);
+        }
+    }
+    std::vector<Integer> products(pairs.size());
+    std::atomic<std::size_t> next{0};
+    {
+        auto work = [&] {
+            for (std::size_t p; (p = next.fetch_add(1)) < pairs.size();) {
+                mpz_mul(products[p].get(), pieces[pairs[p].first], pieces[pairs[p].second]);
+            }
+        };
+        JoinedThreads workers;
+        for (unsigned t = 1; t < threads; ++t) {
+            workers.start(work);
+        }
+        work();
+    }
+    mpz_set_ui(square, 0);
+    Integer shifted;
+    for (std::size_t p = 0; p < pairs.size(); ++p) {
+        const auto [i, j] = pairs[p];
+        const auto bits = static_cast<mp_bitcnt_t>(64 * w * (i + j) + (i == j ? 0 : 1));
+        mpz_mul_2exp(shifted.get(), products[p].get(), bits);
+        mpz_add(square, square, shifted.get());
+    }
+}
+
 }  // namespace
 
 void sweepHeightLevels(std::int64_t maxSize,
-                       const std::function<void(int h, std::span<const std::uint64_t> f)>& visit) {
+                       const std::function<void(int h, std::span<const std::uint64_t> f)>& visit,
+                       unsigned threads) {
     if (maxSize < 0 || maxSize > exactLawLimit) {
         throw std::invalid_argument("exact law: size out of range");
     }
@@ -46,32 +109,73 @@ void sweepHeightLevels(std::int64_t maxSize,
         if (f[size] == one) {
             return;
         }
-        // F(0..last) side by side, one value in the low limb of each slot:
-        // the square's slot m is then sum_k F(k) F(m-k), with no carries
-        // between slots.
-        const std::size_t slots = last + 1;
-        mp_limb_t* limbs = mpz_limbs_write(packed.get(), static_cast<mp_size_t>(2 * slots));
-        for (std::size_t k = 0; k < slots; ++k) {
-            limbs[2 * k] = f[k];
-            limbs[2 * k + 1] = 0;
+        // No tree of n keys is taller than n: F_h(n) is exactly one for
+        // h >= n, so a sweep still open past maxSize levels is broken.
+        if (static_cast<std::size_t>(h) > size) {
+            throw std::logic_error("exact law: P(H_n <= n) is not 1");
         }
-        mpz_limbs_finish(packed.get(), static_cast<mp_size_t>(2 * slots));
-        mpz_mul(square.get(), packed.get(), packed.get());
-
-        const mp_limb_t* sums = mpz_limbs_read(square.get());
-        const auto used = static_cast<std::size_t>(mpz_size(square.get()));
+        // F is exactly one below `lo`: F = 1 on [0, lo) plus G on [lo, last].
+        // Then sum_k F(k) F(m-k) = ones(m) + 2 cross(m) + (G*G)(m), where
+        // ones(m) counts the pairs both below lo and cross(m) sums G over
+        // the j = m-k that pair with a k below lo; only G*G needs the product.
+        std::size_t lo = 0;
+        while (lo <= last && f[lo] == one) {
+            ++lo;
+        }
+        const std::size_t slots = last + 1 - std::min(lo, last + 1);
+        const mp_limb_t* sums = nullptr;
+        std::size_t used = 0;
+        if (slots > 0) {
+            // G side by side, one value in the low limb of each slot: the
+            // square's slot i is then (G*G)(2 lo + i), with no carries
+            // between slots.
+            mp_limb_t* limbs = mpz_limbs_write(packed.get(), static_cast<mp_size_t>(2 * slots));
+            for (std::size_t k = 0; k < slots; ++k) {
+                limbs[2 * k] = f[lo + k];
+                limbs[2 * k + 1] = 0;
+            }
+            mpz_limbs_finish(packed.get(), static_cast<mp_size_t>(2 * slots));
+            squareShared(square.get(), packed.get(), threads);
+            sums = mpz_limbs_read(square.get());
+            used = static_cast<std::size_t>(mpz_size(square.get()));
+        }
         const auto limb = [&](std::size_t i) { return i < used ? sums[i] : mp_limb_t{0}; };
+        // G as packed: f itself is overwritten with the next level below.
+        const mp_limb_t* values = slots > 0 ? mpz_limbs_read(packed.get()) : nullptr;
+        const auto packedSize = slots > 0 ? static_cast<std::size_t>(mpz_size(packed.get())) : 0;
+        const auto g = [&](std::size_t j) { return 2 * (j - lo) < packedSize ? values[2 * (j - lo)] : mp_limb_t{0}; };
+        const auto squared = [&](std::size_t m) -> Wide {
+            if (m < 2 * lo || m - 2 * lo >= 2 * slots) {
+                return 0;
+            }
+            const std::size_t i = m - 2 * lo;
+            return (Wide{limb(2 * i + 1)} << 64) | limb(2 * i);
+        };
+
         // F_{h+1}(n) = sum_{m = n-1} / n, and zero beyond 2 last + 1.
         const std::size_t top = std::min(size, 2 * last + 1);
         std::size_t newLast = 0;
+        // The G values of the window [max(lo, m-lo+1), min(last, m)],
+        // both ends moving up with m.
+        Wide window = 0;
+        std::size_t from = lo;  // window = sum of G over [from, to)
+        std::size_t to = lo;
         for (std::size_t n = 1; n <= top; ++n) {
             const std::size_t m = n - 1;
-            // In units of 2^-104: a long double holds the 128 bits to 64,
-            // far finer than the rounding to 2^-52 that follows.
-            const long double sum = std::ldexp(static_cast<long double>(limb(2 * m + 1)), 64) +
-                                    static_cast<long double>(limb(2 * m));
-            f[n] = static_cast<std::uint64_t>(
-                std::llround(std::ldexp(sum, -lawFractionBits) / static_cast<long double>(n)));
+            for (; to <= std::min(last, m); ++to) {
+                window += g(to);
+            }
+            for (; from < to && from + lo < m + 1; ++from) {
+                window -= g(from);
+            }
+            const std::size_t pairsFrom = m + 1 > lo ? m + 1 - lo : 0;
+            const std::size_t pairsTo = std::min(m, lo == 0 ? 0 : lo - 1);
+            const Wide ones = lo > 0 && pairsFrom <= pairsTo ? Wide{pairsTo - pairsFrom + 1} : 0;
+            const Wide sum = (ones << (2 * lawFractionBits)) + ((window << lawFractionBits) << 1) + squared(m);
+            // In units of 2^-104: a long double holds the exact sum to 64
+            // bits, far finer than the rounding to 2^-52 that follows.
+            f[n] = static_cast<std::uint64_t>(std::llround(
+                std::ldexp(static_cast<long double>(sum), -lawFractionBits) / static_cast<long double>(n)));
             newLast = f[n] != 0 ? n : newLast;
         }
         std::fill(f.begin() + static_cast<std::ptrdiff_t>(top + 1), f.end(), 0);
@@ -79,7 +183,7 @@ void sweepHeightLevels(std::int64_t maxSize,
     }
 }
 
-std::vector<HeightLaw> exactHeightLaws(const std::vector<std::int64_t>& sizes) {
+std::vector<HeightLaw> exactHeightLaws(const std::vector<std::int64_t>& sizes, unsigned threads) {
     std::vector<HeightLaw> laws(sizes.size());
     if (sizes.empty()) {
         return laws;
@@ -89,7 +193,9 @@ std::vector<HeightLaw> exactHeightLaws(const std::vector<std::int64_t>& sizes) {
     std::vector<long double> second(sizes.size(), 0.0L);
     std::vector<std::uint64_t> below(sizes.size(), 0);  // F_{h-1}(n)
     const std::int64_t largest = *std::max_element(sizes.begin(), sizes.end());
-    sweepHeightLevels(largest, [&](int h, std::span<const std::uint64_t> f) {
+    sweepHeightLevels(
+        largest,
+        [&](int h, std::span<const std::uint64_t> f) {
         for (std::size_t i = 0; i < sizes.size(); ++i) {
             const std::uint64_t value = f[static_cast<std::size_t>(sizes[i])];
             const long double above = std::ldexp(static_cast<long double>(one - value), -lawFractionBits);
@@ -100,7 +206,8 @@ std::vector<HeightLaw> exactHeightLaws(const std::vector<std::int64_t>& sizes) {
             laws[i].mass.push_back(std::ldexp(static_cast<double>(added), -lawFractionBits));
             below[i] = value;
         }
-    });
+        },
+        threads);
     for (std::size_t i = 0; i < sizes.size(); ++i) {
         std::vector<double>& mass = laws[i].mass;
         while (!mass.empty() && mass.back() == 0) {

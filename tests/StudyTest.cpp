@@ -165,21 +165,76 @@ TEST(ExactLaw, AgreesWithTheDirectRecurrenceUpToTwentyThousand) {
 }
 
 // The products are exact, so a size's law is the same in a run of any
-// largest size.
-TEST(ExactLaw, SmallSizesDoNotDependOnTheLargest) {
+// largest size, and whether or not threads share the squares.
+TEST(ExactLaw, SmallSizesDoNotDependOnTheLargestNorOnThreads) {
     std::vector<std::vector<std::uint64_t>> small;
     sweepHeightLevels(2'000, [&](int, std::span<const std::uint64_t> f) { small.emplace_back(f.begin(), f.end()); });
     std::size_t h = 0;
-    sweepHeightLevels(50'000, [&](int level, std::span<const std::uint64_t> f) {
-        if (h < small.size()) {
-            ASSERT_EQ(static_cast<std::size_t>(level), h);
-            for (std::size_t n = 0; n < small[h].size(); ++n) {
-                ASSERT_EQ(f[n], small[h][n]) << "F_" << h << "(" << n << ")";
+    std::vector<std::vector<std::uint64_t>> large;
+    sweepHeightLevels(
+        50'000,
+        [&](int level, std::span<const std::uint64_t> f) {
+            if (h < small.size()) {
+                ASSERT_EQ(static_cast<std::size_t>(level), h);
+                for (std::size_t n = 0; n < small[h].size(); ++n) {
+                    ASSERT_EQ(f[n], small[h][n]) << "F_" << h << "(" << n << ")";
+                }
             }
-        }
-        ++h;
-    });
+            large.emplace_back(f.begin(), f.end());
+            ++h;
+        },
+        7);
     EXPECT_GT(h, small.size());
+    std::size_t level = 0;
+    sweepHeightLevels(50'000, [&](int, std::span<const std::uint64_t> f) {
+        ASSERT_LT(level, large.size());
+        ASSERT_TRUE(std::equal(f.begin(), f.end(), large[level].begin())) << "level " << level;
+        ++level;
+    });
+    EXPECT_EQ(level, large.size());
+}
+
+// Expected counts 0.1, 0.4, 30, 40, 25, 4 and 0.5 for 100 trees: the low
+// tail joins the first full cell, the high tail (4.5) the one before it.
+TEST(ChiSquare, TailsArePooledIntoCellsOfFiveExpected) {
+    const std::vector<double> mass{0.001, 0.004, 0.3, 0.4, 0.25, 0.04, 0.005};
+    EXPECT_EQ(pooledCells(mass, 100), (std::vector<std::size_t>{0, 3, 4}));
+    EXPECT_EQ(pooledCells(mass, 16.8), (std::vector<std::size_t>{0, 3}));
+    EXPECT_EQ(pooledCells(mass, 4), (std::vector<std::size_t>{0}));
+
+    // Cells hold 30.5, 40 and 29.5 expected; a height beyond the law's last
+    // (9) counts in the last cell.
+    const std::vector<std::int64_t> counts{0, 1, 30, 38, 25, 4, 1, 0, 0, 1};
+    const std::optional<GoodnessOfFit> fit = chiSquareTest(counts, mass);
+    ASSERT_TRUE(fit);
+    const double chi = 0.5 * 0.5 / 30.5 + 2.0 * 2.0 / 40 + 1.5 * 1.5 / 29.5;
+    EXPECT_NEAR(fit->chiSquare, chi, 1e-12);
+    EXPECT_EQ(fit->degreesOfFreedom, 2);
+    // With two degrees of freedom the tail is exp(-x/2).
+    EXPECT_NEAR(fit->pValue, std::exp(-chi / 2), 1e-12);
+
+    // One degree: the tail is erfc(sqrt(x/2)).
+    const std::optional<GoodnessOfFit> coin = chiSquareTest({0, 0, 60, 40}, {0, 0, 0.5, 0.5});
+    ASSERT_TRUE(coin);
+    EXPECT_EQ(coin->degreesOfFreedom, 1);
+    EXPECT_NEAR(coin->chiSquare, 4.0, 1e-12);
+    EXPECT_NEAR(coin->pValue, std::erfc(std::sqrt(2.0)), 1e-12);
+
+    EXPECT_FALSE(chiSquareTest({0, 0, 3}, {0, 0, 1}));
+}
+
+// Permutation mode: every key once, in an order that differs by seed.
+TEST(DrawKeys, PermutationHoldsEveryKeyOnce) {
+    std::vector<Date> keys;
+    std::vector<Date> other;
+    RandomEngine engine(3);
+    drawKeys(Keys::Permutation, 1000, engine, keys);
+    drawKeys(Keys::Permutation, 1000, engine, other);
+    EXPECT_NE(keys, other);
+    std::sort(keys.begin(), keys.end());
+    for (std::int32_t i = 0; i < 1000; ++i) {
+        ASSERT_EQ(keys[static_cast<std::size_t>(i)], (Date{i + 1, 1, 1}));
+    }
 }
 
 TEST(RandomDates, AnEngineOfOnesOwnDrawsAsTheProgramsDo) {
@@ -257,6 +312,16 @@ TEST(SummarizeRow, SizesWithOneShapeHaveNoSpread) {
     EXPECT_TRUE(std::isnan(summarizeRow(1, HeightCounts{0, 3}, &one).asymptote));
     // One height: no cells to compare.
     EXPECT_FALSE(summarizeRow(2, HeightCounts{0, 0, 7}, &two).fit);
+}
+
+// Only a size beyond the law's reach says so; one whose law was skipped
+// leaves its columns blank.
+TEST(WriteTable, SaysWhereTheLawIsOutOfReach) {
+    std::ostringstream beyond, skipped;
+    writeTable(beyond, {summarizeRow(exactLawLimit + 1, HeightCounts{0, 0, 3}, nullptr)});
+    writeTable(skipped, {summarizeRow(exactLawLimit, HeightCounts{0, 0, 3}, nullptr)});
+    EXPECT_NE(beyond.str().find("exact law not computed"), std::string::npos) << beyond.str();
+    EXPECT_EQ(skipped.str().find("exact law"), std::string::npos) << skipped.str();
 }
 
 TEST(LogSpacedSizes, GridFromTheFirstSizeUpToTheLast) {
