@@ -54,11 +54,15 @@ void squareShared(mpz_ptr square, mpz_srcptr x, unsigned threads) {
         ++k;
     }
     const std::size_t w = (limbs + k - 1) / k;
-    std::vector<mpz_t> pieces(k);
+    // Read-only views of x's limbs: nothing to clear.
+    struct Piece {
+        mpz_t view;
+    };
+    std::vector<Piece> pieces(k);
     const mp_limb_t* digits = mpz_limbs_read(x);
     for (std::size_t i = 0; i < k; ++i) {
         const std::size_t from = std::min(limbs, i * w);
-        mpz_roinit_n(pieces[i], digits + from, static_cast<mp_size_t>(std::min(limbs, from + w) - from));
+        mpz_roinit_n(pieces[i].view, digits + from, static_cast<mp_size_t>(std::min(limbs, from + w) - from));
     }
     std::vector<std::pair<std::size_t, std::size_t>> pairs;
     for (std::size_t i = 0; i < k; ++i) {
@@ -71,7 +75,7 @@ void squareShared(mpz_ptr square, mpz_srcptr x, unsigned threads) {
     {
         auto work = [&] {
             for (std::size_t p; (p = next.fetch_add(1)) < pairs.size();) {
-                mpz_mul(products[p].get(), pieces[pairs[p].first], pieces[pairs[p].second]);
+                mpz_mul(products[p].get(), pieces[pairs[p].first].view, pieces[pairs[p].second].view);
             }
         };
         JoinedThreads workers;
