@@ -194,9 +194,10 @@ std::string plural(std::int64_t count, const char* word) {
 
 std::optional<Settings> readCommandLine(int argc, char** argv) {
     Options options;
-    CLI::App app{"Heights of random binary search trees across sizes, beside the exact law of the height.\n"
-                 "Each tree is built from n random dates (drawn as the programs draw them, duplicates\n"
-                 "dropped); heights count nodes. Without --sizes or --from: --from 10 --to 10000.\n"
+    CLI::App app{"Heights of random binary search trees across sizes, beside the exact law of the height\n"
+                 "and a chi-square test against it. Each tree is built from n random dates (drawn as the\n"
+                 "programs draw them, duplicates dropped) or, with --keys permutation, from n distinct keys\n"
+                 "in random order; heights count nodes. Without --sizes or --from: --from 10 --to 10000.\n"
                  "Figures may be written 1000000 or 1e6.",
                  "bst-heights"};
     app.add_option("--sizes", options.sizes, "Sizes n, separated by commas, e.g. 10,100,1000")
