@@ -3,11 +3,9 @@
 #include <gmp.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <stdexcept>
 
-#include "study/JoinedThreads.h"
 
 namespace {
 
@@ -34,71 +32,10 @@ private:
     mpz_t value_;
 };
 
-// Below this many limbs a square is not worth sharing.
-constexpr std::size_t sharedFrom = 4096;
-
-// square = x^2, exactly. GMP multiplies on one thread; with more, x is cut
-// into k pieces of w limbs and the k(k+1)/2 products of two pieces are
-// formed side by side, then added at their places:
-// x^2 = sum_i x_i^2 B^(2i) + sum_{i<j} 2 x_i x_j B^(i+j), B = 2^(64w).
-void squareShared(mpz_ptr square, mpz_srcptr x, unsigned threads) {
-    const auto limbs = static_cast<std::size_t>(mpz_size(x));
-    if (threads <= 1 || limbs < sharedFrom) {
-        mpz_mul(square, x, x);
-        return;
-    }
-    // Each piece more adds work at the sizes where GMP multiplies by FFT:
-    // beyond four pieces (ten products) it outweighs what it shares out.
-    std::size_t k = 1;
-    while (k < 4 && k * (k + 1) / 2 < threads) {
-        ++k;
-    }
-    const std::size_t w = (limbs + k - 1) / k;
-    // Read-only views of x's limbs: nothing to clear.
-    struct Piece {
-        mpz_t view;
-    };
-    std::vector<Piece> pieces(k);
-    const mp_limb_t* digits = mpz_limbs_read(x);
-    for (std::size_t i = 0; i < k; ++i) {
-        const std::size_t from = std::min(limbs, i * w);
-        mpz_roinit_n(pieces[i].view, digits + from, static_cast<mp_size_t>(std::min(limbs, from + w) - from));
-    }
-    std::vector<std::pair<std::size_t, std::size_t>> pairs;
-    for (std::size_t i = 0; i < k; ++i) {
-        for (std::size_t j = i; j < k; ++j) {
-            pairs.emplace_back(i, j);
-        }
-    }
-    std::vector<Integer> products(pairs.size());
-    std::atomic<std::size_t> next{0};
-    {
-        auto work = [&] {
-            for (std::size_t p; (p = next.fetch_add(1)) < pairs.size();) {
-                mpz_mul(products[p].get(), pieces[pairs[p].first].view, pieces[pairs[p].second].view);
-            }
-        };
-        JoinedThreads workers;
-        for (unsigned t = 1; t < threads; ++t) {
-            workers.start(work);
-        }
-        work();
-    }
-    mpz_set_ui(square, 0);
-    Integer shifted;
-    for (std::size_t p = 0; p < pairs.size(); ++p) {
-        const auto [i, j] = pairs[p];
-        const auto bits = static_cast<mp_bitcnt_t>(64 * w * (i + j) + (i == j ? 0 : 1));
-        mpz_mul_2exp(shifted.get(), products[p].get(), bits);
-        mpz_add(square, square, shifted.get());
-    }
-}
-
 }  // namespace
 
 void sweepHeightLevels(std::int64_t maxSize,
-                       const std::function<void(int h, std::span<const std::uint64_t> f)>& visit,
-                       unsigned threads) {
+                       const std::function<void(int h, std::span<const std::uint64_t> f)>& visit) {
     if (maxSize < 0 || maxSize > exactLawLimit) {
         throw std::invalid_argument("exact law: size out of range");
     }
@@ -139,7 +76,7 @@ void sweepHeightLevels(std::int64_t maxSize,
                 limbs[2 * k + 1] = 0;
             }
             mpz_limbs_finish(packed.get(), static_cast<mp_size_t>(2 * slots));
-            squareShared(square.get(), packed.get(), threads);
+            mpz_mul(square.get(), packed.get(), packed.get());
             sums = mpz_limbs_read(square.get());
             used = static_cast<std::size_t>(mpz_size(square.get()));
         }
@@ -187,7 +124,7 @@ void sweepHeightLevels(std::int64_t maxSize,
     }
 }
 
-std::vector<HeightLaw> exactHeightLaws(const std::vector<std::int64_t>& sizes, unsigned threads) {
+std::vector<HeightLaw> exactHeightLaws(const std::vector<std::int64_t>& sizes) {
     std::vector<HeightLaw> laws(sizes.size());
     if (sizes.empty()) {
         return laws;
@@ -210,8 +147,7 @@ std::vector<HeightLaw> exactHeightLaws(const std::vector<std::int64_t>& sizes, u
             laws[i].mass.push_back(std::ldexp(static_cast<double>(added), -lawFractionBits));
             below[i] = value;
         }
-        },
-        threads);
+        });
     for (std::size_t i = 0; i < sizes.size(); ++i) {
         std::vector<double>& mass = laws[i].mass;
         while (!mass.empty() && mass.back() == 0) {

@@ -20,11 +20,10 @@ constexpr int lawFractionBits = 52;
 // Each level is the self-convolution of the one before,
 // n F_{h+1}(n) = sum_k F_h(k) F_h(n-1-k), squared as one big integer by GMP
 // (exact), then rounded to the nearest unit: so F at a size does not depend
-// on maxSize, nor on `threads`, which share each squaring. Costs one GMP
-// squaring of at most 128 (maxSize + 1) bits per level.
+// on maxSize. Costs one GMP squaring of at most 128 (maxSize + 1) bits per
+// level, on one thread (GMP has no threads of its own).
 void sweepHeightLevels(std::int64_t maxSize,
-                       const std::function<void(int h, std::span<const std::uint64_t> f)>& visit,
-                       unsigned threads = 1);
+                       const std::function<void(int h, std::span<const std::uint64_t> f)>& visit);
 
 struct HeightMoments {
     long double mean = 0;
@@ -38,4 +37,4 @@ struct HeightLaw {
 
 // The law at each of `sizes` (any order, each 0..exactLawLimit), from one
 // sweep up to the largest.
-std::vector<HeightLaw> exactHeightLaws(const std::vector<std::int64_t>& sizes, unsigned threads = 1);
+std::vector<HeightLaw> exactHeightLaws(const std::vector<std::int64_t>& sizes);

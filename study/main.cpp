@@ -73,7 +73,7 @@ int run(int argc, char** argv) {
         }
     }
     std::future<std::vector<HeightLaw>> lawsComing =
-        std::async(std::launch::async, [&] { return exactHeightLaws(lawSizes, settings.threads); });
+        std::async(std::launch::async, [&] { return exactHeightLaws(lawSizes); });
 
     Progress progress;
     const std::vector<HeightCounts> counts = measureHeights(

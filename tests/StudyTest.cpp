@@ -165,33 +165,21 @@ TEST(ExactLaw, AgreesWithTheDirectRecurrenceUpToTwentyThousand) {
 }
 
 // The products are exact, so a size's law is the same in a run of any
-// largest size, and whether or not threads share the squares.
-TEST(ExactLaw, SmallSizesDoNotDependOnTheLargestNorOnThreads) {
+// largest size.
+TEST(ExactLaw, SmallSizesDoNotDependOnTheLargest) {
     std::vector<std::vector<std::uint64_t>> small;
     sweepHeightLevels(2'000, [&](int, std::span<const std::uint64_t> f) { small.emplace_back(f.begin(), f.end()); });
     std::size_t h = 0;
-    std::vector<std::vector<std::uint64_t>> large;
-    sweepHeightLevels(
-        50'000,
-        [&](int level, std::span<const std::uint64_t> f) {
-            if (h < small.size()) {
-                ASSERT_EQ(static_cast<std::size_t>(level), h);
-                for (std::size_t n = 0; n < small[h].size(); ++n) {
-                    ASSERT_EQ(f[n], small[h][n]) << "F_" << h << "(" << n << ")";
-                }
+    sweepHeightLevels(50'000, [&](int level, std::span<const std::uint64_t> f) {
+        if (h < small.size()) {
+            ASSERT_EQ(static_cast<std::size_t>(level), h);
+            for (std::size_t n = 0; n < small[h].size(); ++n) {
+                ASSERT_EQ(f[n], small[h][n]) << "F_" << h << "(" << n << ")";
             }
-            large.emplace_back(f.begin(), f.end());
-            ++h;
-        },
-        7);
-    EXPECT_GT(h, small.size());
-    std::size_t level = 0;
-    sweepHeightLevels(50'000, [&](int, std::span<const std::uint64_t> f) {
-        ASSERT_LT(level, large.size());
-        ASSERT_TRUE(std::equal(f.begin(), f.end(), large[level].begin())) << "level " << level;
-        ++level;
+        }
+        ++h;
     });
-    EXPECT_EQ(level, large.size());
+    EXPECT_GT(h, small.size());
 }
 
 // Expected counts 0.1, 0.4, 30, 40, 25, 4 and 0.5 for 100 trees: the low
