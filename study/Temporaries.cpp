@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int maxTemporaries = 4;
+constexpr int maxTemporaries = 8;  // three output files and a gnuplot script for each of two plots
 char temporaries[maxTemporaries][4096];
 volatile sig_atomic_t temporaryCount = 0;
 
