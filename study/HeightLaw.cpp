@@ -134,9 +134,7 @@ std::vector<HeightLaw> exactHeightLaws(const std::vector<std::int64_t>& sizes) {
     std::vector<long double> second(sizes.size(), 0.0L);
     std::vector<std::uint64_t> below(sizes.size(), 0);  // F_{h-1}(n)
     const std::int64_t largest = *std::max_element(sizes.begin(), sizes.end());
-    sweepHeightLevels(
-        largest,
-        [&](int h, std::span<const std::uint64_t> f) {
+    sweepHeightLevels(largest, [&](int h, std::span<const std::uint64_t> f) {
         for (std::size_t i = 0; i < sizes.size(); ++i) {
             const std::uint64_t value = f[static_cast<std::size_t>(sizes[i])];
             const long double above = std::ldexp(static_cast<long double>(one - value), -lawFractionBits);
@@ -147,7 +145,7 @@ std::vector<HeightLaw> exactHeightLaws(const std::vector<std::int64_t>& sizes) {
             laws[i].mass.push_back(std::ldexp(static_cast<double>(added), -lawFractionBits));
             below[i] = value;
         }
-        });
+    });
     for (std::size_t i = 0; i < sizes.size(); ++i) {
         std::vector<double>& mass = laws[i].mass;
         while (!mass.empty() && mass.back() == 0) {
