@@ -185,7 +185,6 @@ void checkMemory(const std::vector<std::int64_t>& sizes, std::int64_t trees, uns
     }
 }
 
-
 }  // namespace
 
 std::string plural(std::int64_t count, const char* word) {

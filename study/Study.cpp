@@ -199,12 +199,10 @@ std::vector<HeightCounts> measureHeights(const std::vector<std::int64_t>& sizes,
 Row summarizeRow(std::int64_t size, const HeightCounts& counts, const HeightLaw* law) {
     Row row;
     row.size = size;
-    std::optional<HeightMoments> exact;
     if (law != nullptr) {
-        exact = law->moments;
+        row.exact = law->moments;
         row.fit = chiSquareTest(counts, law->mass);
     }
-    row.exact = exact;
     row.asymptote = heightAsymptote(size);
     long double sum = 0;
     bool seen = false;
@@ -242,9 +240,9 @@ Row summarizeRow(std::int64_t size, const HeightCounts& counts, const HeightLaw*
     row.sd = static_cast<double>(sd);
     row.within2 = static_cast<double>(in2 / trees);
     row.within3 = static_cast<double>(in3 / trees);
-    if (exact) {
-        const long double error = exact->sd / std::sqrt(trees);
-        const long double off = mean - exact->mean;
+    if (row.exact) {
+        const long double error = row.exact->sd / std::sqrt(trees);
+        const long double off = mean - row.exact->mean;
         // Sizes 1 and 2 have one height only: no spread to measure against.
         row.z = static_cast<double>(error > 0    ? off / error
                                     : off == 0 ? 0.0L
@@ -252,7 +250,6 @@ Row summarizeRow(std::int64_t size, const HeightCounts& counts, const HeightLaw*
     }
     return row;
 }
-
 
 void writeTable(std::ostream& out, const std::vector<Row>& rows) {
     out << format("%10s %7s %9s %7s %4s %4s %10s %9s %7s %8s %3s %6s %6s %6s %9s\n", "n", "trees", "mean", "sd",

@@ -84,4 +84,3 @@ void writeTable(std::ostream& out, const std::vector<Row>& rows);
 // not defined.
 void writeCsv(std::ostream& out, const std::vector<Row>& rows, std::uint64_t seed);
 
-

@@ -44,9 +44,9 @@ int run(int argc, char** argv) {
     }
 
     const std::int64_t tasks = static_cast<std::int64_t>(sizes.size()) * settings.trees;
+    const std::string keysNote = settings.keys == Keys::Permutation ? ", keys in random order" : "";
     std::cout << "seed " << settings.seed << ", " << plural(settings.trees, "tree") << " per size, "
-              << plural(std::min<std::int64_t>(settings.threads, tasks), "thread")
-              << (settings.keys == Keys::Permutation ? ", keys in random order" : "") << '\n';
+              << plural(std::min<std::int64_t>(settings.threads, tasks), "thread") << keysNote << '\n';
     if (settings.noLaw) {
         std::cout << "exact law not computed (--no-law)\n";
     }
@@ -102,7 +102,6 @@ int run(int argc, char** argv) {
         csvFile->write(text.str());
         csvFile->commit();
     }
-    const std::string keysNote = settings.keys == Keys::Permutation ? ", keys in random order" : "";
     const std::string runNote = std::to_string(settings.trees) + " per size, seed " +
                                 std::to_string(settings.seed) + keysNote;
     int status = 0;
