@@ -11,6 +11,7 @@ namespace {
 static_assert(GMP_NUMB_BITS == 64 && GMP_NAIL_BITS == 0, "two 64-bit limbs make one slot");
 
 constexpr std::uint64_t one = std::uint64_t{1} << lawFractionBits;
+constexpr long double unit = 1.0L / static_cast<long double>(one);  // exact: a power of two
 
 // Exact sums of a size's products: up to 2^128 - 1.
 __extension__ typedef unsigned __int128 Wide;
@@ -114,8 +115,8 @@ void sweepHeightLevels(std::int64_t maxSize,
             const Wide sum = (ones << (2 * lawFractionBits)) + ((window << lawFractionBits) << 1) + squared(m);
             // In units of 2^-104: a long double holds the exact sum to 64
             // bits, far finer than the rounding to 2^-52 that follows.
-            f[n] = static_cast<std::uint64_t>(std::llround(
-                std::ldexp(static_cast<long double>(sum), -lawFractionBits) / static_cast<long double>(n)));
+            // The quotient is not negative: adding a half and truncating rounds it.
+            f[n] = static_cast<std::uint64_t>(static_cast<long double>(sum) * unit / static_cast<long double>(n) + 0.5L);
             newLast = f[n] != 0 ? n : newLast;
         }
         std::fill(f.begin() + static_cast<std::ptrdiff_t>(top + 1), f.end(), 0);
