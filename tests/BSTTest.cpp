@@ -212,6 +212,20 @@ TEST(BST, RecomputingHeightOnPerfectTrees) {
     }
 }
 
+// On a tie the right side is evaluated again. Chains and perfect trees cost
+// the same under either rule, and so does a random tree on average (a tree
+// costs under one rule what its mirror image costs under the other); this
+// tree does not: the root's subtrees are both of height 3, of other shapes.
+TEST(BST, RecomputingHeightEvaluatesTheRightSideAgainOnATie) {
+    BST tree;
+    for (const int key : {10, 5, 3, 2, 4, 7, 6, 11}) {
+        tree.insert(Date{2000, 1, key});
+    }
+    std::uint64_t evaluations = 0;
+    EXPECT_EQ(tree.recomputingHeight(evaluations), 4);
+    EXPECT_EQ(evaluations, 38u) << "41 would mean that ties go to the left";
+}
+
 // Runs `body` on a thread with a deliberately small stack, so that anything
 // recursing once per level of a long chain overflows it and crashes the test.
 void onSmallStack(void (*body)()) {
