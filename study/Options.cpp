@@ -13,6 +13,7 @@
 #include <limits>
 #include <thread>
 
+#include "study/CostLaw.h"
 #include "study/Failure.h"
 
 namespace {
@@ -40,6 +41,10 @@ struct Options {
     std::string keys = "dates";
     bool noLaw = false;
     bool quiet = false;
+    bool cost = false;
+    std::string costMax = "2000";
+    std::string costPlot;
+    std::string predictSlowE;
 };
 
 // A whole number in decimal, or in the shorthand 1e6 / 25e4 (an integer
@@ -161,7 +166,12 @@ Settings readSettings(const Options& options) {
             }
         }
     }
-    for (const std::string* file : {&options.csv, &options.plot, &options.distribution}) {
+    settings.costMax = parseFigure<std::int64_t>("--cost-max", options.costMax, 1, largestSize);
+    settings.cost = options.cost || !options.costPlot.empty();
+    if (!options.predictSlowE.empty()) {
+        settings.predictSlowE = parseFigure<std::int64_t>("--predict-slow-e", options.predictSlowE, 1, costLawLimit);
+    }
+    for (const std::string* file : {&options.csv, &options.plot, &options.distribution, &options.costPlot}) {
         // `--csv --quiet` would otherwise write a file named --quiet.
         if (file->starts_with("-")) {
             fail("'" + *file + "' is not taken as a file name; write ./" + *file + " for that");
@@ -229,6 +239,19 @@ std::optional<Settings> readCommandLine(int argc, char** argv) {
         ->type_name("MODEL");
     app.add_flag("--no-law", options.noLaw, "Skip the exact law: a quicker run without its columns");
     app.add_flag("--quiet", options.quiet, "No progress bar");
+    app.add_flag("--cost", options.cost,
+                              "Also count the evaluations of the slow height (recomputingHeight) on each tree,\n"
+                              "beside its exact expected cost, for the sizes up to --cost-max");
+    auto* costMax = app.add_option("--cost-max", options.costMax,
+                                   "Largest size whose cost is measured (implies --cost; refused when it cannot finish)")
+                        ->capture_default_str()
+                        ->type_name("N");
+    auto* costPlot = app.add_option("--cost-plot", options.costPlot,
+                                    "Draw the cost against n on log-log axes to FILE, .svg or .png (implies --cost)")
+                         ->type_name("FILE");
+    app.add_option("--predict-slow-e", options.predictSlowE,
+                   "Only print the expected work and time of the slow program's E with n = N, then stop")
+        ->type_name("N");
     // A repeated option takes its last value, as with most programs.
     for (CLI::Option* option : app.get_options()) {
         if (option->get_items_expected_max() == 1) {
@@ -247,11 +270,12 @@ std::optional<Settings> readCommandLine(int argc, char** argv) {
         fail(message + " (see --help)");
     }
 
-    for (const CLI::Option* file : {csv, plot, distribution}) {
+    for (const CLI::Option* file : {csv, plot, distribution, costPlot}) {
         if (file->count() > 0 && file->as<std::string>().empty()) {
             fail(file->get_name() + ": needs a file name");
         }
     }
+    options.cost = options.cost || costMax->count() > 0;
     Settings settings = readSettings(options);
     checkMemory(settings.sizes, settings.trees, settings.threads, settings.keys);
 
@@ -268,8 +292,13 @@ std::optional<Settings> readCommandLine(int argc, char** argv) {
     if (!options.distribution.empty()) {
         settings.distributionFormat = formatOf("--distribution", options.distribution);
     }
-    const std::pair<const char*, const std::string*> files[] = {
-        {"--csv", &options.csv}, {"--plot", &options.plot}, {"--distribution", &options.distribution}};
+    if (!options.costPlot.empty()) {
+        settings.costPlotFormat = formatOf("--cost-plot", options.costPlot);
+    }
+    const std::pair<const char*, const std::string*> files[] = {{"--csv", &options.csv},
+                                                                {"--plot", &options.plot},
+                                                                {"--distribution", &options.distribution},
+                                                                {"--cost-plot", &options.costPlot}};
     for (std::size_t i = 0; i < std::size(files); ++i) {
         for (std::size_t j = i + 1; j < std::size(files); ++j) {
             if (!files[i].second->empty() && !files[j].second->empty() &&
@@ -282,6 +311,7 @@ std::optional<Settings> readCommandLine(int argc, char** argv) {
     settings.csv = options.csv;
     settings.plot = options.plot;
     settings.distribution = options.distribution;
+    settings.costPlot = options.costPlot;
     settings.quiet = options.quiet;
     return settings;
 }

@@ -25,6 +25,12 @@ struct Settings {
     Keys keys = Keys::Dates;
     bool noLaw = false;
     bool quiet = false;
+    // The slow height's cost, measured on the trees of the rows up to costMax.
+    bool cost = false;
+    std::int64_t costMax = 2000;
+    std::string costPlot;  // empty: none
+    PlotFormat costPlotFormat = PlotFormat::Svg;
+    std::int64_t predictSlowE = 0;  // 0: no prediction asked for
 };
 
 // The settings, or nothing when --help was asked for (the help is then

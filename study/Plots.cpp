@@ -141,3 +141,55 @@ void writeDistributionScript(std::ostream& out, const std::vector<ShownSize>& sh
     }
     out << plot << '\n';
 }
+
+void writeCostPlotScript(std::ostream& out, const std::vector<Row>& rows,
+                         const std::vector<std::pair<std::int64_t, double>>& exactCosts,
+                         const std::vector<std::pair<std::int64_t, double>>& heightPowers, PlotFormat terminal,
+                         const std::string& title, const std::string& keysLabel) {
+    out << "set encoding utf8\n" << terminalLine(terminal);
+    out << "set title '" << title << "'\n"
+        << "set xlabel 'n (" << keysLabel << ")'\n"
+        << "set ylabel 'evaluations per tree'\n"
+        << "set logscale xy\n"
+        << "set format x '10^{%L}'\n"
+        << "set format y '10^{%L}'\n"
+        << "set grid\n"
+        << "set key top left\n";
+    const auto block = [&](const char* name, const std::vector<std::pair<std::int64_t, double>>& points) {
+        out << name << " << EOD\n";
+        for (const auto& [n, value] : points) {
+            out << n << ' ' << csvNumber(value) << '\n';
+        }
+        out << "EOD\n";
+    };
+    std::int64_t smallest = std::numeric_limits<std::int64_t>::max();
+    std::int64_t largest = 1;
+    for (const Row& row : rows) {
+        if (row.cost) {
+            smallest = std::min(smallest, row.size);
+            largest = std::max(largest, row.size);
+        }
+    }
+    smallest = std::min(smallest, largest);
+    out << format("set xrange [%.6g:%.6g]\n", static_cast<double>(smallest) / 1.5, static_cast<double>(largest) * 1.5);
+    out << "$measured << EOD\n";
+    for (const Row& row : rows) {
+        if (row.cost) {
+            out << row.size << ' ' << csvNumber(row.cost->mean) << ' ' << csvNumber(row.cost->se) << '\n';
+        }
+    }
+    out << "EOD\n";
+    std::string plot =
+        "plot $measured using 1:2:3 with yerrorbars pointtype 7 pointsize 0.6 linecolor rgb '#1f5fa8'"
+        " title 'measured mean ± 1 standard error'";
+    if (!exactCosts.empty()) {
+        block("$exact", exactCosts);
+        plot += ", \\\n  $exact using 1:2 with lines linewidth 2 linecolor rgb '#c0392b' title 'exact E[C_n]'";
+    }
+    if (!heightPowers.empty()) {
+        block("$height", heightPowers);
+        plot += ", \\\n  $height using 1:2 with lines dashtype 2 linewidth 2 linecolor rgb '#2e8b57'"
+                " title '2^{E[H_n]}'";
+    }
+    out << plot << '\n';
+}

@@ -33,3 +33,11 @@ struct ShownSize {
 // the exact P(H_n = h) as points, all on one height axis.
 void writeDistributionScript(std::ostream& out, const std::vector<ShownSize>& shown, PlotFormat terminal,
                              const std::string& title);
+
+// The slow height's measured mean cost with its standard error against n on
+// log-log axes, the exact E[C_n] as a line through `exactCosts` and the
+// pure-height reference 2^E[H_n] through `heightPowers` (either may be empty).
+void writeCostPlotScript(std::ostream& out, const std::vector<Row>& rows,
+                         const std::vector<std::pair<std::int64_t, double>>& exactCosts,
+                         const std::vector<std::pair<std::int64_t, double>>& heightPowers, PlotFormat terminal,
+                         const std::string& title, const std::string& keysLabel);

@@ -67,9 +67,10 @@ std::int64_t distinctRandomDates() {
     return days;
 }
 
-double treeWork(std::int64_t size) {
+double treeWork(std::int64_t size, double evaluations) {
     const auto n = static_cast<double>(size);
-    return n * std::log2(n + 2);
+    // An evaluation takes about a quarter of an insertion's step.
+    return n * std::log2(n + 2) + evaluations / 4;
 }
 
 namespace {
@@ -105,7 +106,7 @@ void drawKeys(Keys keys, std::int64_t size, RandomEngine& engine, std::vector<Da
 
 std::vector<HeightCounts> measureHeights(const std::vector<std::int64_t>& sizes, std::int64_t trees,
                                          std::uint64_t seed, unsigned threads, Progress& progress,
-                                         const std::function<void()>& tick, Keys keys) {
+                                         const std::function<void()>& tick, Keys keys, CostRequest* cost) {
     // The largest trees go first, so no worker is left with one at the end.
     std::vector<std::size_t> order(sizes.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
@@ -116,6 +117,12 @@ std::vector<HeightCounts> measureHeights(const std::vector<std::int64_t>& sizes,
         std::clamp<std::int64_t>(tasks, 1, std::max(1U, threads)));
 
     std::vector<std::vector<HeightCounts>> local(workers, std::vector<HeightCounts>(sizes.size()));
+    const std::int64_t costUpTo = cost != nullptr ? cost->upTo : 0;
+    std::vector<std::vector<CostSums>> localCosts(workers, std::vector<CostSums>(cost != nullptr ? sizes.size() : 0));
+    const auto workOf = [&](std::size_t row) {
+        const bool costed = cost != nullptr && sizes[row] <= costUpTo && row < cost->expected.size();
+        return treeWork(sizes[row], costed ? cost->expected[row] : 0);
+    };
     std::atomic<std::int64_t> next{0};
     std::atomic<bool> failed{false};
     std::exception_ptr failure;
@@ -143,10 +150,21 @@ std::vector<HeightCounts> measureHeights(const std::vector<std::int64_t>& sizes,
                     counts.resize(height + 1);
                 }
                 ++counts[height];
+                if (size <= costUpTo) {
+                    std::uint64_t evaluations = 0;
+                    tree.recomputingHeight(evaluations);
+                    CostSums& sums = localCosts[worker][row];
+                    if (sums.evaluations.size() <= height) {
+                        sums.evaluations.resize(height + 1);
+                        sums.squares.resize(height + 1);
+                    }
+                    sums.evaluations[height] += evaluations;
+                    sums.squares[height] += CostSum{evaluations} * evaluations;
+                }
                 progress.treesDone.fetch_add(1, std::memory_order_relaxed);
                 // atomic<double>::fetch_add is not in every standard library yet.
                 double before = progress.workDone.load(std::memory_order_relaxed);
-                while (!progress.workDone.compare_exchange_weak(before, before + treeWork(size),
+                while (!progress.workDone.compare_exchange_weak(before, before + workOf(row),
                                                                 std::memory_order_relaxed)) {
                 }
             }
@@ -193,7 +211,79 @@ std::vector<HeightCounts> measureHeights(const std::vector<std::int64_t>& sizes,
             }
         }
     }
+    if (cost != nullptr) {
+        cost->byRow.assign(sizes.size(), {});
+        for (const auto& mine : localCosts) {
+            for (std::size_t row = 0; row < sizes.size(); ++row) {
+                CostSums& total = cost->byRow[row];
+                const std::size_t heights = mine[row].evaluations.size();
+                if (total.evaluations.size() < heights) {
+                    total.evaluations.resize(heights);
+                    total.squares.resize(heights);
+                }
+                for (std::size_t h = 0; h < heights; ++h) {
+                    total.evaluations[h] += mine[row].evaluations[h];
+                    total.squares[h] += mine[row].squares[h];
+                }
+            }
+        }
+    }
     return counts;
+}
+
+CostFigures summarizeCosts(const HeightCounts& counts, const CostSums& sums, double exact) {
+    CostFigures figures;
+    figures.exact = exact;
+    CostSum total = 0;
+    CostSum squares = 0;
+    std::int64_t trees = 0;
+    for (std::size_t h = 0; h < sums.evaluations.size(); ++h) {
+        total += sums.evaluations[h];
+        squares += sums.squares[h];
+    }
+    for (const std::int64_t c : counts) {
+        trees += c;
+    }
+    if (trees == 0) {
+        return figures;
+    }
+    const auto n = static_cast<long double>(trees);
+    const long double mean = static_cast<long double>(total) / n;
+    figures.mean = static_cast<double>(mean);
+    if (trees > 1) {
+        const long double variance =
+            std::max(0.0L, (static_cast<long double>(squares) - n * mean * mean) / (n - 1));
+        figures.se = static_cast<double>(std::sqrt(variance / n));
+    }
+    // The tallest 1% (at least one tree), from the top height down; of the
+    // height where the 1% ends, the share of its trees needed, at that
+    // height's mean cost.
+    long double wanted = std::max(1.0L, std::ceil(n / 100));
+    long double top = 0;
+    for (std::size_t h = std::min(counts.size(), sums.evaluations.size()); h-- > 0 && wanted > 0;) {
+        if (counts[h] == 0) {
+            continue;
+        }
+        const long double taken = std::min(wanted, static_cast<long double>(counts[h]));
+        top += static_cast<long double>(sums.evaluations[h]) * taken / static_cast<long double>(counts[h]);
+        wanted -= taken;
+    }
+    figures.topShare = total > 0 ? static_cast<double>(top / static_cast<long double>(total)) : 0;
+    return figures;
+}
+
+void addCostExponents(std::vector<Row>& rows) {
+    const Row* before = nullptr;
+    for (Row& row : rows) {
+        if (!row.cost) {
+            continue;
+        }
+        if (before != nullptr && before->cost->exact > 0 && row.cost->exact > 0) {
+            row.cost->exponent = std::log(row.cost->exact / before->cost->exact) /
+                                 std::log(static_cast<double>(row.size) / static_cast<double>(before->size));
+        }
+        before = &row;
+    }
 }
 
 Row summarizeRow(std::int64_t size, const HeightCounts& counts, const HeightLaw* law) {
@@ -251,9 +341,22 @@ Row summarizeRow(std::int64_t size, const HeightCounts& counts, const HeightLaw*
     return row;
 }
 
+namespace {
+
+bool anyCost(const std::vector<Row>& rows) {
+    return std::any_of(rows.begin(), rows.end(), [](const Row& row) { return row.cost.has_value(); });
+}
+
+}  // namespace
+
 void writeTable(std::ostream& out, const std::vector<Row>& rows) {
-    out << format("%10s %7s %9s %7s %4s %4s %10s %9s %7s %8s %3s %6s %6s %6s %9s\n", "n", "trees", "mean", "sd",
+    const bool withCost = anyCost(rows);
+    out << format("%10s %7s %9s %7s %4s %4s %10s %9s %7s %8s %3s %6s %6s %6s %9s", "n", "trees", "mean", "sd",
                   "min", "max", "E[H_n]", "sd[H_n]", "z", "chi2", "df", "p", "in2sd", "in3sd", "asymptote");
+    if (withCost) {
+        out << format(" %12s %10s %12s %6s %6s %8s", "cost", "cost_se", "E[C_n]", "ratio", "top1%", "exponent");
+    }
+    out << '\n';
     for (const Row& row : rows) {
         out << format("%10lld %7lld %9.4f %7.4f %4d %4d ", static_cast<long long>(row.size),
                       static_cast<long long>(row.trees), row.mean, row.sd, row.min, row.max);
@@ -267,13 +370,21 @@ void writeTable(std::ostream& out, const std::vector<Row>& rows) {
         out << (row.fit ? format("%8.2f %3d %6.4f ", row.fit->chiSquare, row.fit->degreesOfFreedom, row.fit->pValue)
                         : format("%8s %3s %6s ", "", "", ""));
         out << format("%6.4f %6.4f ", row.within2, row.within3);
-        out << (std::isnan(row.asymptote) ? format("%9s", "-") : format("%9.4f", row.asymptote)) << '\n';
+        out << (std::isnan(row.asymptote) ? format("%9s", "-") : format("%9.4f", row.asymptote));
+        if (withCost) {
+            out << (row.cost ? format(" %12.5g %10.3g %12.5g %6.3f %6.4f ", row.cost->mean, row.cost->se,
+                                      row.cost->exact, row.cost->mean / row.cost->exact, row.cost->topShare) +
+                                   (std::isnan(row.cost->exponent) ? format("%8s", "") : format("%8.3f", row.cost->exponent))
+                             : "");
+        }
+        out << '\n';
     }
 }
 
 void writeCsv(std::ostream& out, const std::vector<Row>& rows, std::uint64_t seed) {
+    const bool withCost = anyCost(rows);
     out << "n,trees,mean,sd,min,max,exact_mean,exact_sd,z,chi_square,df,p_value,within_2sd,within_3sd,asymptote,"
-           "seed\n";
+        << (withCost ? "cost_mean,cost_se,exact_cost,cost_ratio,top_1pct_share,cost_exponent," : "") << "seed\n";
     for (const Row& row : rows) {
         out << row.size << ',' << row.trees << ',' << csvNumber(row.mean) << ',' << csvNumber(row.sd) << ','
             << row.min << ',' << row.max << ',';
@@ -289,7 +400,14 @@ void writeCsv(std::ostream& out, const std::vector<Row>& rows, std::uint64_t see
         } else {
             out << ",,,";
         }
-        out << csvNumber(row.within2) << ',' << csvNumber(row.within3) << ',' << csvNumber(row.asymptote)
-            << ',' << seed << '\n';
+        out << csvNumber(row.within2) << ',' << csvNumber(row.within3) << ',' << csvNumber(row.asymptote) << ',';
+        if (withCost && row.cost) {
+            const CostFigures& c = *row.cost;
+            out << csvNumber(c.mean) << ',' << csvNumber(c.se) << ',' << csvNumber(c.exact) << ','
+                << csvNumber(c.mean / c.exact) << ',' << csvNumber(c.topShare) << ',' << csvNumber(c.exponent) << ',';
+        } else if (withCost) {
+            out << ",,,,,,";
+        }
+        out << seed << '\n';
     }
 }

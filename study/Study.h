@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -34,8 +35,9 @@ struct Progress {
     std::atomic<std::int64_t> treesDone{0};
     std::atomic<double> workDone{0};  // in the units of treeWork
 };
-// Rough cost of one tree of `size` draws, to estimate time left.
-double treeWork(std::int64_t size);
+// Rough cost of one tree of `size` draws, to estimate time left, and of
+// one that recomputingHeight also evaluates `evaluations` times.
+double treeWork(std::int64_t size, double evaluations = 0);
 
 // heights[h] = number of trees of height h, one histogram per size.
 using HeightCounts = std::vector<std::int64_t>;
@@ -46,6 +48,23 @@ enum class Keys {
     Permutation,  // the keys 1..n inserted in a uniformly random order
 };
 
+// Sums of the evaluations that recomputingHeight makes on a row's trees,
+// by tree height: exact, so the same whichever worker built which tree.
+__extension__ typedef unsigned __int128 CostSum;
+struct CostSums {
+    std::vector<CostSum> evaluations;  // [h]: over the trees of height h
+    std::vector<CostSum> squares;      // [h]: of each tree's evaluations squared
+};
+
+// Asks measureHeights for the cost of the slow height on the trees of the
+// rows of size at most `upTo`; `expected` (E[C_n] by row, or empty) only
+// weighs the progress.
+struct CostRequest {
+    std::int64_t upTo = 0;
+    std::vector<double> expected;
+    std::vector<CostSums> byRow;  // filled in by measureHeights
+};
+
 // The keys of one tree in insertion order, drawn from `engine`.
 void drawKeys(Keys keys, std::int64_t size, RandomEngine& engine, std::vector<Date>& out);
 
@@ -53,10 +72,24 @@ void drawKeys(Keys keys, std::int64_t size, RandomEngine& engine, std::vector<Da
 // engine of its own seeded by treeSeed, and counts their heights. Trees are
 // shared among `threads` workers; the counts do not depend on how many.
 // `tick` is called about ten times a second from the calling thread while
-// the workers run.
+// the workers run. With `cost`, the trees of its rows are also measured by
+// recomputingHeight.
 std::vector<HeightCounts> measureHeights(const std::vector<std::int64_t>& sizes, std::int64_t trees,
                                          std::uint64_t seed, unsigned threads, Progress& progress,
-                                         const std::function<void()>& tick = {}, Keys keys = Keys::Dates);
+                                         const std::function<void()>& tick = {}, Keys keys = Keys::Dates,
+                                         CostRequest* cost = nullptr);
+
+// The slow height's cost over a row's trees.
+struct CostFigures {
+    double mean = 0;      // evaluations per tree
+    double se = 0;        // standard error of the mean (sample sd / sqrt(trees))
+    double exact = 0;     // E[C_n]
+    double topShare = 0;  // share of all the evaluations made on the tallest 1% of the trees
+    double exponent = std::numeric_limits<double>::quiet_NaN();  // d ln E[C_n] / d ln n from the row before
+};
+
+// `counts` are the row's heights, `sums` its costs by height.
+CostFigures summarizeCosts(const HeightCounts& counts, const CostSums& sums, double exact);
 
 struct Row {
     std::int64_t size = 0;
@@ -73,14 +106,18 @@ struct Row {
     double within2 = 0;
     double within3 = 0;
     double asymptote = 0;
+    std::optional<CostFigures> cost;  // rows up to --cost-max with --cost
 };
 
 // `law` may be null: the row then has no exact figures.
 Row summarizeRow(std::int64_t size, const HeightCounts& counts, const HeightLaw* law);
+// Sets each cost row's exponent from its exact cost and the cost row's before.
+void addCostExponents(std::vector<Row>& rows);
 
 // The table printed to standard output, one line per row after a header.
+// The cost columns are there when some row has cost figures.
 void writeTable(std::ostream& out, const std::vector<Row>& rows);
 // The same figures as CSV with a header line; empty cells where a figure is
-// not defined.
+// not defined. The cost columns, before the seed, as in the table.
 void writeCsv(std::ostream& out, const std::vector<Row>& rows, std::uint64_t seed);
 

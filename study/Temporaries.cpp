@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int maxTemporaries = 8;  // three output files and a gnuplot script for each of two plots
+constexpr int maxTemporaries = 8;  // four output files and a gnuplot script for each of three plots
 char temporaries[maxTemporaries][4096];
 volatile sig_atomic_t temporaryCount = 0;
 

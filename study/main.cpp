@@ -6,18 +6,22 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <future>
 #include <iostream>
 #include <new>
 #include <optional>
 #include <sstream>
 
+#include "study/CostLaw.h"
 #include "study/Failure.h"
+#include "study/Format.h"
 #include "study/Gnuplot.h"
 #include "study/Options.h"
 #include "study/Plots.h"
 #include "study/OutputFile.h"
 #include "study/ProgressBar.h"
+#include "study/SlowCost.h"
 #include "study/Study.h"
 #include "study/Temporaries.h"
 
@@ -25,6 +29,8 @@ namespace {
 
 constexpr int statusBadArguments = 2;
 constexpr int statusNoPlot = 1;
+// A cost measurement expected to take longer is refused.
+constexpr double maxCostSeconds = 3600;
 
 int run(int argc, char** argv) {
     const std::optional<Settings> read = readCommandLine(argc, argv);
@@ -32,21 +38,79 @@ int run(int argc, char** argv) {
         return 0;
     }
     const Settings& settings = *read;
+    if (settings.predictSlowE > 0) {
+        std::cout << slowExperimentPrediction(settings.predictSlowE) << std::flush;
+        return 0;
+    }
     const std::vector<std::int64_t>& sizes = settings.sizes;
+    const std::int64_t tasks = static_cast<std::int64_t>(sizes.size()) * settings.trees;
+    const auto workers = std::min<std::int64_t>(settings.threads, tasks);
+
+    // The rows whose trees recomputingHeight measures, refused before any
+    // work when they could not finish.
+    std::vector<std::int64_t> costSizes;
+    if (settings.cost) {
+        for (const std::int64_t n : sizes) {
+            if (n <= settings.costMax) {
+                costSizes.push_back(n);
+            }
+        }
+    }
+    std::optional<CostRequest> costRequest;
+    if (!costSizes.empty()) {
+        const std::int64_t largest = costSizes.back();
+        const std::vector<double> expected =
+            expectedOrExtrapolatedCosts(expectedCosts(std::min<std::int64_t>(largest, 2000)), costSizes);
+        double evaluations = 0;
+        for (const double perTree : expected) {
+            evaluations += perTree * static_cast<double>(settings.trees);
+        }
+        const double rate = evaluationsPerSecond(std::min<std::int64_t>(largest, 1000));
+        const double seconds = evaluations / rate / static_cast<double>(std::min<std::int64_t>(workers, tasks));
+        const std::string estimate = "would take about " + roughDuration(seconds) + " with " +
+                                     plural(workers, "thread") + " here (E[C_n] about " +
+                                     format("%.3g", expected.back()) + " evaluations a tree at n = " +
+                                     std::to_string(largest) + ")";
+        if (largest > costLawLimit) {
+            fail("--cost-max " + std::to_string(settings.costMax) + ": the exact cost is computed up to n = " +
+                 std::to_string(costLawLimit) + ", and measuring up to n = " + std::to_string(largest) + " " +
+                 estimate);
+        }
+        if (seconds > maxCostSeconds) {
+            fail("--cost-max " + std::to_string(settings.costMax) + ": measuring the slow height up to n = " +
+                 std::to_string(largest) + " " + estimate + "; at most an hour is taken on");
+        }
+        costRequest.emplace();
+        costRequest->upTo = largest;
+        for (const std::int64_t n : sizes) {
+            const auto at = std::lower_bound(costSizes.begin(), costSizes.end(), n);
+            costRequest->expected.push_back(at != costSizes.end() && *at == n
+                                                ? expected[static_cast<std::size_t>(at - costSizes.begin())]
+                                                : 0);
+        }
+    }
+
     std::optional<OutputFile> csvFile;
     std::optional<OutputFile> plotFile;
     std::optional<OutputFile> distributionFile;
+    std::optional<OutputFile> costPlotFile;
     for (auto [name, file] : {std::pair{&settings.csv, &csvFile}, std::pair{&settings.plot, &plotFile},
-                              std::pair{&settings.distribution, &distributionFile}}) {
+                              std::pair{&settings.distribution, &distributionFile},
+                              std::pair{&settings.costPlot, &costPlotFile}}) {
         if (!name->empty()) {
             file->emplace(*name);
         }
     }
 
-    const std::int64_t tasks = static_cast<std::int64_t>(sizes.size()) * settings.trees;
     const std::string keysNote = settings.keys == Keys::Permutation ? ", keys in random order" : "";
     std::cout << "seed " << settings.seed << ", " << plural(settings.trees, "tree") << " per size, "
-              << plural(std::min<std::int64_t>(settings.threads, tasks), "thread") << keysNote << '\n';
+              << plural(workers, "thread") << keysNote << '\n';
+    if (settings.cost) {
+        std::cout << (costSizes.empty() ? "no size is at most --cost-max " + std::to_string(settings.costMax) +
+                                              ": the slow height's cost is not measured\n"
+                                        : "the slow height's cost measured up to n = " +
+                                              std::to_string(costSizes.back()) + "\n");
+    }
     if (settings.noLaw) {
         std::cout << "exact law not computed (--no-law)\n";
     }
@@ -54,8 +118,8 @@ int run(int argc, char** argv) {
 
     const bool showProgress = !settings.quiet && isatty(STDERR_FILENO);
     double work = 0;
-    for (const std::int64_t n : sizes) {
-        work += treeWork(n) * static_cast<double>(settings.trees);
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        work += treeWork(sizes[i], costRequest ? costRequest->expected[i] : 0) * static_cast<double>(settings.trees);
     }
     const ProgressBar bar(showProgress, tasks, work);
 
@@ -71,18 +135,27 @@ int run(int argc, char** argv) {
         if (plotFile && !lawSizes.empty()) {
             lawSizes = curveSizes(sizes.front(), lawSizes.back(), lawSizes);
         }
+        if (costPlotFile && !costSizes.empty()) {
+            lawSizes = curveSizes(costSizes.front(), costSizes.back(), lawSizes);
+        }
     }
     std::future<std::vector<HeightLaw>> lawsComing =
         std::async(std::launch::async, [&] { return exactHeightLaws(lawSizes); });
+    std::future<std::vector<double>> costsComing = std::async(std::launch::async, [&] {
+        return costSizes.empty() ? std::vector<double>{} : expectedCosts(costSizes.back());
+    });
 
     Progress progress;
     const std::vector<HeightCounts> counts = measureHeights(
-        sizes, settings.trees, settings.seed, settings.threads, progress, [&] { bar.draw(progress); }, settings.keys);
+        sizes, settings.trees, settings.seed, settings.threads, progress, [&] { bar.draw(progress); }, settings.keys,
+        costRequest ? &*costRequest : nullptr);
     bar.draw(progress);
-    if (lawsComing.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+    if (lawsComing.wait_for(std::chrono::seconds(0)) != std::future_status::ready ||
+        costsComing.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
         bar.note("finishing the exact law...");
     }
     const std::vector<HeightLaw> laws = lawsComing.get();
+    const std::vector<double> exactCosts = costsComing.get();
     bar.clear();
 
     const auto lawAt = [&](std::int64_t n) -> const HeightLaw* {
@@ -92,7 +165,12 @@ int run(int argc, char** argv) {
     std::vector<Row> rows;
     for (std::size_t i = 0; i < sizes.size(); ++i) {
         rows.push_back(summarizeRow(sizes[i], counts[i], lawAt(sizes[i])));
+        if (costRequest && sizes[i] <= costRequest->upTo) {
+            rows.back().cost = summarizeCosts(counts[i], costRequest->byRow[i],
+                                              exactCosts[static_cast<std::size_t>(sizes[i])]);
+        }
     }
+    addCostExponents(rows);
     writeTable(std::cout, rows);
     std::cout << std::flush;
 
@@ -136,6 +214,23 @@ int run(int argc, char** argv) {
         writeDistributionScript(script, shown, settings.distributionFormat,
                                 "Share of the trees at each height: " + runNote);
         draw(*distributionFile, script.str());
+    }
+    if (costPlotFile) {
+        std::vector<std::pair<std::int64_t, double>> exactCurve;
+        std::vector<std::pair<std::int64_t, double>> heightPowers;
+        if (!costSizes.empty()) {
+            for (const std::int64_t n : curveSizes(costSizes.front(), costSizes.back(), costSizes)) {
+                exactCurve.emplace_back(n, exactCosts[static_cast<std::size_t>(n)]);
+                if (const HeightLaw* law = lawAt(n)) {
+                    heightPowers.emplace_back(n, std::exp2(static_cast<double>(law->moments.mean)));
+                }
+            }
+        }
+        std::ostringstream script;
+        writeCostPlotScript(script, rows, exactCurve, heightPowers, settings.costPlotFormat,
+                            "Evaluations of the slow height on random trees: " + runNote,
+                            settings.keys == Keys::Dates ? "random dates drawn per tree" : "distinct keys per tree");
+        draw(*costPlotFile, script.str());
     }
     return status;
 }

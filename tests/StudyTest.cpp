@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "study/CostLaw.h"
 #include "study/HeightLaw.h"
 #include "study/JoinedThreads.h"
 #include "study/Study.h"
@@ -242,13 +243,20 @@ TEST(RandomDates, AnEngineOfOnesOwnDrawsAsTheProgramsDo) {
 std::string tableFor(const std::vector<std::int64_t>& sizes, std::int64_t trees, std::uint64_t seed,
                      unsigned threads) {
     Progress progress;
-    const auto counts = measureHeights(sizes, trees, seed, threads, progress);
+    CostRequest cost;
+    cost.upTo = 300;  // the slow height's cost on the rows up to 300
+    const auto counts = measureHeights(sizes, trees, seed, threads, progress, {}, Keys::Dates, &cost);
     EXPECT_EQ(progress.treesDone.load(), static_cast<std::int64_t>(sizes.size()) * trees);
     const auto laws = exactHeightLaws(sizes);
+    const auto exactCosts = expectedCosts(cost.upTo);
     std::vector<Row> rows;
     for (std::size_t i = 0; i < sizes.size(); ++i) {
         rows.push_back(summarizeRow(sizes[i], counts[i], &laws[i]));
+        if (sizes[i] <= cost.upTo) {
+            rows.back().cost = summarizeCosts(counts[i], cost.byRow[i], exactCosts[static_cast<std::size_t>(sizes[i])]);
+        }
     }
+    addCostExponents(rows);
     std::ostringstream out;
     writeTable(out, rows);
     writeCsv(out, rows, seed);
@@ -260,6 +268,73 @@ TEST(MeasureHeights, SameSeedSameTableWithOneThreadOrEight) {
     const std::string one = tableFor(sizes, 200, 20261222, 1);
     EXPECT_EQ(one, tableFor(sizes, 200, 20261222, 8));
     EXPECT_NE(one, tableFor(sizes, 200, 20261223, 8));
+}
+
+// The cost sums are those of the trees themselves, rebuilt here one by one
+// from their seeds, in both key models.
+TEST(MeasureHeights, CostsAreThoseOfEachTreeBuilt) {
+    constexpr std::int64_t trees = 40;
+    const std::vector<std::int64_t> sizes{0, 1, 7, 60, 61};
+    for (const Keys keys : {Keys::Dates, Keys::Permutation}) {
+        Progress progress;
+        CostRequest cost;
+        cost.upTo = 60;
+        const auto counts = measureHeights(sizes, trees, 99, 3, progress, {}, keys, &cost);
+        ASSERT_EQ(cost.byRow.size(), sizes.size());
+        for (std::size_t row = 0; row < sizes.size(); ++row) {
+            SCOPED_TRACE(sizes[row]);
+            CostSums expected;
+            if (sizes[row] <= cost.upTo) {
+                expected.evaluations.assign(counts[row].size(), 0);
+                expected.squares.assign(counts[row].size(), 0);
+                for (std::int64_t t = 0; t < trees; ++t) {
+                    RandomEngine engine(treeSeed(99, sizes[row], t));
+                    std::vector<Date> drawn;
+                    drawKeys(keys, sizes[row], engine, drawn);
+                    BST tree;
+                    for (const Date& date : drawn) {
+                        tree.insert(date);
+                    }
+                    std::uint64_t evaluations = 0;
+                    const auto h = static_cast<std::size_t>(tree.recomputingHeight(evaluations));
+                    expected.evaluations[h] += evaluations;
+                    expected.squares[h] += CostSum{evaluations} * evaluations;
+                }
+            }
+            EXPECT_TRUE(cost.byRow[row].evaluations == expected.evaluations);
+            EXPECT_TRUE(cost.byRow[row].squares == expected.squares);
+        }
+    }
+}
+
+// 200 trees: 190 of height 3 costing 10 each, 8 of height 5 costing 100 and
+// 2 of height 9 costing 1000. The tallest 1% are the two of height 9.
+TEST(SummarizeCosts, FiguresOfAKnownSetOfCosts) {
+    HeightCounts counts{0, 0, 0, 190, 0, 8, 0, 0, 0, 2};
+    CostSums sums;
+    sums.evaluations = {0, 0, 0, 1900, 0, 800, 0, 0, 0, 2000};
+    sums.squares = {0, 0, 0, 19000, 0, 80000, 0, 0, 0, 2000000};
+    const CostFigures c = summarizeCosts(counts, sums, 20);
+    EXPECT_DOUBLE_EQ(c.mean, 23.5);
+    const double variance = (2099000 - 200 * 23.5 * 23.5) / 199;
+    EXPECT_DOUBLE_EQ(c.se, std::sqrt(variance / 200));
+    EXPECT_DOUBLE_EQ(c.topShare, 2000.0 / 4700);
+    EXPECT_EQ(c.exact, 20);
+    // Three trees of 300: the 1% is one tree, half of the tallest height's two.
+    counts = {0, 0, 0, 297, 0, 0, 0, 0, 0, 3};
+    sums.evaluations = {0, 0, 0, 2970, 0, 0, 0, 0, 0, 3000};
+    sums.squares = {0, 0, 0, 29700, 0, 0, 0, 0, 0, 3000000};
+    EXPECT_DOUBLE_EQ(summarizeCosts(counts, sums, 20).topShare, 3000.0 / 5970);
+
+    std::vector<Row> rows(3);
+    rows[0].size = 10;
+    rows[0].cost = CostFigures{.exact = 100};
+    rows[1].size = 20;  // no cost: skipped
+    rows[2].size = 100;
+    rows[2].cost = CostFigures{.exact = 100'000};
+    addCostExponents(rows);
+    EXPECT_TRUE(std::isnan(rows[0].cost->exponent));
+    EXPECT_DOUBLE_EQ(rows[2].cost->exponent, 3);
 }
 
 TEST(MeasureHeights, MeansAgreeWithTheExactLaw) {

@@ -6,6 +6,7 @@ Usage: study_cli.py PATH-TO-bst-heights PATH-TO-README.md
 """
 import csv
 import io
+import math
 import os
 import pty
 import re
@@ -28,12 +29,16 @@ def run(*args, env=None, stderr=subprocess.PIPE):
                           stderr=stderr, env=env, timeout=TIMEOUT, text=True)
 
 
-def documented_columns():
-    """The CSV columns, in order, from the README's table of them."""
+def documented_columns(with_cost=False):
+    """The CSV columns, in order, from the README's tables of them: the
+    first lists every run's, the second those --cost adds before `seed`."""
     with open(README, encoding="utf-8") as readme:
         text = readme.read()
     section = text.split("CSV columns", 1)[1].split("\n#", 1)[0]
-    return re.findall(r"^\| `([a-z_0-9]+)` \|", section, flags=re.MULTILINE)
+    tables = [re.findall(r"^\| `([a-z_0-9]+)` \|", block, flags=re.MULTILINE)
+              for block in re.split(r"\n\s*\n", section)]
+    plain, cost = [table for table in tables if table]
+    return plain[:-1] + cost + plain[-1:] if with_cost else plain
 
 
 class CommandLine(unittest.TestCase):
@@ -81,6 +86,14 @@ class CommandLine(unittest.TestCase):
             ["--sizes", "1,2,3,4,5", "--show", "1,2,3,4,5"],
             ["--distribution", self.path("x.pdf")],
             ["--plot", self.path("same.svg"), "--distribution", self.path("same.svg")],
+            ["--cost-max", "ten"],
+            ["--cost", "--cost-max", "0"],
+            ["--cost-plot", self.path("x.pdf")],
+            ["--predict-slow-e", "0"],
+            ["--predict-slow-e", "20001"],
+            # Beyond the exact cost's reach, and beyond an hour.
+            ["--cost", "--sizes", "30000", "--cost-max", "30000", "--csv", out],
+            ["--cost", "--sizes", "2000", "--trees", "1e9", "--csv", out],
         ]
         for args in cases:
             with self.subTest(args=args):
@@ -94,7 +107,8 @@ class CommandLine(unittest.TestCase):
         self.assertEqual(result.returncode, 0)
         self.assertEqual(result.stderr, "")
         for option in ["--sizes", "--from", "--to", "--per-decade", "--trees", "--seed", "--threads",
-                       "--csv", "--plot", "--distribution", "--show", "--keys", "--no-law", "--quiet"]:
+                       "--csv", "--plot", "--distribution", "--show", "--keys", "--no-law", "--quiet", "--cost",
+                       "--cost-max", "--cost-plot", "--predict-slow-e"]:
             self.assertIn(option, result.stdout)
 
     def test_csv_has_the_documented_columns_and_round_trips(self):
@@ -134,6 +148,40 @@ class CommandLine(unittest.TestCase):
             self.assertGreaterEqual(int(record["df"]), 1)
             self.assertGreaterEqual(float(record["chi_square"]), 0)
             self.assertTrue(0 <= float(record["p_value"]) <= 1)
+
+    def test_cost_columns_beside_the_exact_cost(self):
+        out = self.path("heights.csv")
+        result = run("--sizes", "1,10,100,3000", "--trees", "50", "--seed", "2", "--threads", "2", "--cost",
+                     "--csv", out)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        lines = result.stdout.splitlines()
+        self.assertEqual(lines[1], "the slow height's cost measured up to n = 100")
+        self.assertIn("E[C_n]", lines[2])
+        with open(out, newline="", encoding="utf-8") as f:
+            rows = list(csv.reader(f))
+        self.assertEqual(rows[0], documented_columns(with_cost=True))
+        one, ten, hundred, large = (dict(zip(rows[0], row)) for row in rows[1:])
+        # One key: the root's two empty links.
+        self.assertEqual((one["cost_mean"], one["cost_se"], one["exact_cost"]), ("2", "0", "2"))
+        self.assertAlmostEqual(float(ten["exact_cost"]), 122.92711640211641, places=10)
+        for record in (ten, hundred):
+            mean, se = float(record["cost_mean"]), float(record["cost_se"])
+            self.assertAlmostEqual(float(record["cost_ratio"]), mean / float(record["exact_cost"]), places=12)
+            self.assertLess(abs(mean - float(record["exact_cost"])), 5 * se, record)
+            self.assertTrue(0.02 <= float(record["top_1pct_share"]) <= 1, record)
+        self.assertEqual(one["cost_exponent"], "")
+        self.assertAlmostEqual(float(hundred["cost_exponent"]),
+                               math.log(float(hundred["exact_cost"]) / float(ten["exact_cost"])) / math.log(10))
+        cost_columns = [c for c in documented_columns(with_cost=True) if c not in documented_columns()]
+        self.assertEqual([large[c] for c in cost_columns], [""] * 6)
+
+    def test_prediction_of_the_slow_programs_experiment(self):
+        result = run("--predict-slow-e", "1000")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stderr, "")
+        first, second = result.stdout.splitlines()
+        self.assertIn("200 trees, about 8.743e+09 evaluations", first)
+        self.assertRegex(second, r"evaluations a second here .*: about [0-9.]+ (ms|s|min|h|days)$")
 
     def test_without_the_law_its_columns_stay_empty(self):
         out = self.path("heights.csv")
@@ -212,17 +260,19 @@ class CommandLine(unittest.TestCase):
         for kind in ("svg", "png"):
             with self.subTest(kind=kind):
                 plot, shares = self.path("heights." + kind), self.path("shares." + kind)
+                costs = self.path("costs." + kind)
                 result = run("--from", "10", "--to", "20000", "--trees", "20", "--seed", "1", "--plot", plot,
-                             "--distribution", shares)
+                             "--distribution", shares, "--cost-plot", costs, "--cost-max", "500")
                 self.assertEqual(result.returncode, 0, result.stderr)
                 self.assertEqual(result.stderr, "")
-                for name in (plot, shares):
+                for name in (plot, shares, costs):
                     with open(name, "rb") as f:
                         content = f.read()
                     self.assertTrue(content.startswith(b"<?xml" if kind == "svg" else b"\x89PNG\r\n"), content[:40])
                     if kind == "svg":
                         self.assertIn(b"</svg>", content)
-        self.assertEqual(sorted(os.listdir(self.dir)), ["heights.png", "heights.svg", "shares.png", "shares.svg"])
+        self.assertEqual(sorted(os.listdir(self.dir)),
+                         ["costs.png", "costs.svg", "heights.png", "heights.svg", "shares.png", "shares.svg"])
 
     def test_without_gnuplot_the_csv_is_still_written(self):
         empty = self.path("no-programs")
