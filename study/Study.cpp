@@ -16,6 +16,7 @@
 #include "dates/Date.h"
 #include "study/Format.h"
 #include "study/JoinedThreads.h"
+#include "study/TreeHeights.h"
 #include "tree/BST.h"
 
 double heightAsymptote(std::int64_t n) {
@@ -95,18 +96,33 @@ void drawKeys(Keys keys, std::int64_t size, RandomEngine& engine, std::vector<Da
         }
         return;
     }
-    // Fisher-Yates over 1..n; each key is a date of its own, in key order.
+    // Each key is a date of its own, in key order.
+    std::vector<std::uint32_t> order;
+    randomOrder(size, engine, order);
     for (std::size_t i = 0; i < out.size(); ++i) {
-        out[i] = Date{static_cast<std::int32_t>(i + 1), 1, 1};
+        out[i] = Date{static_cast<std::int32_t>(order[i]), 1, 1};
     }
+}
+
+void randomOrder(std::int64_t size, RandomEngine& engine, std::vector<std::uint32_t>& out) {
+    out.resize(static_cast<std::size_t>(std::max<std::int64_t>(size, 0)));
+    std::iota(out.begin(), out.end(), std::uint32_t{1});
     for (std::size_t i = out.size(); i > 1; --i) {
         std::swap(out[i - 1], out[below(engine, i)]);
     }
 }
 
+namespace {
+
+// Below this size building the tree is as fast as the passes (cache-resident).
+constexpr std::int64_t passesFrom = 0;
+
+}  // namespace
+
 std::vector<HeightCounts> measureHeights(const std::vector<std::int64_t>& sizes, std::int64_t trees,
                                          std::uint64_t seed, unsigned threads, Progress& progress,
-                                         const std::function<void()>& tick, Keys keys, CostRequest* cost) {
+                                         const std::function<void()>& tick, Keys keys, CostRequest* cost,
+                                         bool verifyEveryTree) {
     // The largest trees go first, so no worker is left with one at the end.
     std::vector<std::size_t> order(sizes.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
@@ -135,31 +151,54 @@ std::vector<HeightCounts> measureHeights(const std::vector<std::int64_t>& sizes,
             BST tree;
             RandomEngine engine;
             std::vector<Date> drawn;
+            HeightPasses passes;
             for (std::int64_t task; !failed && (task = next.fetch_add(1)) < tasks;) {
                 const std::size_t row = order[static_cast<std::size_t>(task / trees)];
                 const std::int64_t size = sizes[row];
-                engine.seed(treeSeed(seed, size, task % trees));
-                drawKeys(keys, size, engine, drawn);
-                tree.clear();
-                for (const Date& date : drawn) {
-                    tree.insert(date);
+                const std::int64_t number = task % trees;
+                const bool costed = size <= costUpTo;
+                const bool byPasses = !costed && size >= passesFrom && size <= HeightPasses::largestSize;
+                const bool built = !byPasses || number == 0 || verifyEveryTree;
+                int height = -1;
+                if (byPasses) {
+                    engine.seed(treeSeed(seed, size, number));
+                    height = passes.height(keys, size, engine);
                 }
-                const auto height = static_cast<std::size_t>(tree.height());
-                HeightCounts& counts = local[worker][row];
-                if (counts.size() <= height) {
-                    counts.resize(height + 1);
-                }
-                ++counts[height];
-                if (size <= costUpTo) {
-                    std::uint64_t evaluations = 0;
-                    tree.recomputingHeight(evaluations);
-                    CostSums& sums = localCosts[worker][row];
-                    if (sums.evaluations.size() <= height) {
-                        sums.evaluations.resize(height + 1);
-                        sums.squares.resize(height + 1);
+                std::uint64_t evaluations = 0;
+                if (built) {
+                    engine.seed(treeSeed(seed, size, number));
+                    drawKeys(keys, size, engine, drawn);
+                    for (const Date& date : drawn) {
+                        tree.insert(date);
                     }
-                    sums.evaluations[height] += evaluations;
-                    sums.squares[height] += CostSum{evaluations} * evaluations;
+                    const int treeHeight = tree.height();
+                    if (height >= 0 && height != treeHeight) {
+                        throw HeightMismatch{size, number, height, treeHeight};
+                    }
+                    height = treeHeight;
+                    if (costed) {
+                        tree.recomputingHeight(evaluations);
+                    }
+                    tree.clear();
+                    if (byPasses) {
+                        // A tree built only to check the passes: its keys go too.
+                        drawn = {};
+                    }
+                }
+                const auto h = static_cast<std::size_t>(height);
+                HeightCounts& counts = local[worker][row];
+                if (counts.size() <= h) {
+                    counts.resize(h + 1);
+                }
+                ++counts[h];
+                if (costed) {
+                    CostSums& sums = localCosts[worker][row];
+                    if (sums.evaluations.size() <= h) {
+                        sums.evaluations.resize(h + 1);
+                        sums.squares.resize(h + 1);
+                    }
+                    sums.evaluations[h] += evaluations;
+                    sums.squares[h] += CostSum{evaluations} * evaluations;
                 }
                 progress.treesDone.fetch_add(1, std::memory_order_relaxed);
                 // atomic<double>::fetch_add is not in every standard library yet.

@@ -67,17 +67,31 @@ struct CostRequest {
 
 // The keys of one tree in insertion order, drawn from `engine`.
 void drawKeys(Keys keys, std::int64_t size, RandomEngine& engine, std::vector<Date>& out);
+// The keys 1..size in a uniformly random order (Fisher-Yates), drawn as
+// drawKeys draws them in permutation mode.
+void randomOrder(std::int64_t size, RandomEngine& engine, std::vector<std::uint32_t>& out);
+
+// A tree whose height from the passes differs from the tree built by insertion.
+struct HeightMismatch {
+    std::int64_t size = 0;
+    std::int64_t tree = 0;
+    int passes = 0;
+    int built = 0;
+};
 
 // Builds `trees` trees for each size from keys drawn by drawKeys with an
 // engine of its own seeded by treeSeed, and counts their heights. Trees are
 // shared among `threads` workers; the counts do not depend on how many.
 // `tick` is called about ten times a second from the calling thread while
-// the workers run. With `cost`, the trees of its rows are also measured by
-// recomputingHeight.
+// the workers run. A tree's height is read off its keys' ranks and times
+// (TreeHeights.h) where that is faster than building it; the first tree of
+// each row, or every tree with `verifyEveryTree`, is also built by insertion,
+// and a height that differs throws HeightMismatch. With `cost`, the trees of
+// its rows are built and also measured by recomputingHeight.
 std::vector<HeightCounts> measureHeights(const std::vector<std::int64_t>& sizes, std::int64_t trees,
                                          std::uint64_t seed, unsigned threads, Progress& progress,
                                          const std::function<void()>& tick = {}, Keys keys = Keys::Dates,
-                                         CostRequest* cost = nullptr);
+                                         CostRequest* cost = nullptr, bool verifyEveryTree = false);
 
 // The slow height's cost over a row's trees.
 struct CostFigures {

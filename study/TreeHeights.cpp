@@ -1,0 +1,78 @@
+#include "study/TreeHeights.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::uint64_t lowHalf = 0xffffffff;
+
+// Random dates have years 0..32767, months 1..12 and days 1..31: in 24 bits,
+// ordered as the dates are.
+std::uint64_t dateCode(const Date& date) {
+    return (static_cast<std::uint64_t>(date.year) << 9) | (static_cast<std::uint64_t>(date.month) << 5) |
+           static_cast<std::uint64_t>(date.day);
+}
+
+}  // namespace
+
+int heightFromTimes(std::span<std::uint64_t> slots, std::vector<std::uint32_t>& stack) {
+    // From the left: the stack holds the times of the keys so far that no
+    // later key undercuts, rising; after popping those above a key's time,
+    // what is left are its ancestors on the left.
+    stack.clear();
+    for (std::uint64_t& slot : slots) {
+        const auto time = static_cast<std::uint32_t>(slot & lowHalf);
+        while (!stack.empty() && stack.back() > time) {
+            stack.pop_back();
+        }
+        slot = (static_cast<std::uint64_t>(stack.size()) << 32) | time;
+        stack.push_back(time);
+    }
+    // From the right, the same gives the ancestors on the right.
+    stack.clear();
+    std::uint64_t deepest = 0;
+    for (auto slot = slots.rbegin(); slot != slots.rend(); ++slot) {
+        const auto time = static_cast<std::uint32_t>(*slot & lowHalf);
+        while (!stack.empty() && stack.back() > time) {
+            stack.pop_back();
+        }
+        deepest = std::max<std::uint64_t>(deepest, (*slot >> 32) + stack.size() + 1);
+        stack.push_back(time);
+    }
+    return static_cast<int>(deepest);
+}
+
+int HeightPasses::height(Keys keys, std::int64_t size, RandomEngine& engine) {
+    const auto n = static_cast<std::size_t>(std::clamp<std::int64_t>(size, 0, largestSize));
+    slots_.resize(n);
+    if (keys == Keys::Permutation) {
+        // order_[i] is the key inserted i-th: key k's time is where it stands.
+        randomOrder(size, engine, order_);
+        for (std::size_t i = 0; i < n; ++i) {
+            slots_[order_[i] - 1] = i;
+        }
+        return heightFromTimes(slots_, stack_);
+    }
+    Date date;
+    for (std::size_t i = 0; i < n; ++i) {
+        randomize(date, engine);
+        slots_[i] = (dateCode(date) << 32) | i;
+    }
+    return heightFromDraws(slots_, stack_);
+}
+
+int heightFromDraws(std::span<std::uint64_t> slots, std::vector<std::uint32_t>& stack) {
+    // By (key, draw): each key's first draw comes first, and its later
+    // draws, which insertion drops, are dropped.
+    std::sort(slots.begin(), slots.end());
+    std::size_t kept = 0;
+    std::uint64_t previous = ~std::uint64_t{0};  // no key's
+    for (const std::uint64_t slot : slots) {
+        const std::uint64_t key = slot >> 32;
+        if (key != previous) {
+            slots[kept++] = slot & lowHalf;  // kept never passes the slot read
+            previous = key;
+        }
+    }
+    return heightFromTimes(slots.first(kept), stack);
+}
