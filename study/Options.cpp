@@ -20,8 +20,10 @@ namespace {
 
 // What one stored date costs: the node and its allocator chunk.
 constexpr std::int64_t bytesPerNode = 48;
-// The keys drawn for a tree, held while it is built.
-constexpr std::int64_t bytesPerKey = bytesPerNode + sizeof(Date);
+// A tree built by insertion, with its keys held while it is built.
+constexpr std::int64_t bytesPerBuiltKey = bytesPerNode + sizeof(Date);
+// The passes' arrays: a slot of 8 bytes and, for a permutation, its order.
+constexpr std::int64_t bytesPerPassKey = 12;
 
 // Figures arrive as text and are read here, strictly: CLI11 would wrap a
 // negative seed, take a number past the 64-bit range as the largest one, and
@@ -41,6 +43,7 @@ struct Options {
     std::string keys = "dates";
     bool noLaw = false;
     bool quiet = false;
+    bool verify = false;
     bool cost = false;
     std::string costMax = "2000";
     std::string costPlot;
@@ -180,18 +183,24 @@ Settings readSettings(const Options& options) {
     return settings;
 }
 
-void checkMemory(const std::vector<std::int64_t>& sizes, std::int64_t trees, unsigned threads, Keys keys) {
-    // Each worker holds one tree and its keys at a time, and no tree of
+void checkMemory(const Settings& settings) {
+    // Each worker holds the passes' arrays for one tree at a time; a tree
+    // is built by insertion for the first tree of a size (every tree with
+    // --verify, or of the sizes whose cost is measured), and no tree of
     // dates holds more than the distinct dates there are.
-    const std::int64_t largest = keys == Keys::Dates ? std::min(sizes.back(), distinctRandomDates()) : sizes.back();
-    const auto tasks = static_cast<double>(sizes.size()) * static_cast<double>(trees);
-    const double workers = std::min(static_cast<double>(threads), tasks);
-    const double needed = workers * static_cast<double>(largest) * bytesPerKey;
+    const std::int64_t largest = settings.sizes.back();
+    const auto treeKeys = static_cast<double>(
+        settings.keys == Keys::Dates ? std::min(largest, distinctRandomDates()) : largest);
+    const auto tasks = static_cast<double>(settings.sizes.size()) * static_cast<double>(settings.trees);
+    const double workers = std::min(static_cast<double>(settings.threads), tasks);
+    const double built = settings.verify ? workers : 1;
+    const double needed =
+        workers * static_cast<double>(largest) * bytesPerPassKey + built * treeKeys * bytesPerBuiltKey;
     const std::int64_t available = physicalMemory();
     if (available > 0 && needed > static_cast<double>(available)) {
-        fail("size " + std::to_string(sizes.back()) + " needs about " + gigabytes(needed) + " with " +
-             std::to_string(static_cast<long long>(workers)) + " threads, more than the " +
-             gigabytes(static_cast<double>(available)) + " of memory here");
+        fail("size " + std::to_string(largest) + " needs about " + gigabytes(needed) + " with " +
+             std::to_string(static_cast<long long>(workers)) + " threads" + (settings.verify ? " and --verify" : "") +
+             ", more than the " + gigabytes(static_cast<double>(available)) + " of memory here");
     }
 }
 
@@ -239,6 +248,8 @@ std::optional<Settings> readCommandLine(int argc, char** argv) {
         ->type_name("MODEL");
     app.add_flag("--no-law", options.noLaw, "Skip the exact law: a quicker run without its columns");
     app.add_flag("--quiet", options.quiet, "No progress bar");
+    app.add_flag("--verify", options.verify,
+                 "Build every tree by insertion too and compare its height (by default each size's first)");
     app.add_flag("--cost", options.cost,
                               "Also count the evaluations of the slow height (recomputingHeight) on each tree,\n"
                               "beside its exact expected cost, for the sizes up to --cost-max");
@@ -277,7 +288,7 @@ std::optional<Settings> readCommandLine(int argc, char** argv) {
     }
     options.cost = options.cost || costMax->count() > 0;
     Settings settings = readSettings(options);
-    checkMemory(settings.sizes, settings.trees, settings.threads, settings.keys);
+
 
     const auto formatOf = [](const std::string& option, const std::string& file) {
         const std::string extension = std::filesystem::path(file).extension().string();
@@ -313,5 +324,7 @@ std::optional<Settings> readCommandLine(int argc, char** argv) {
     settings.distribution = options.distribution;
     settings.costPlot = options.costPlot;
     settings.quiet = options.quiet;
+    settings.verify = options.verify;
+    checkMemory(settings);
     return settings;
 }

@@ -25,6 +25,7 @@ struct Settings {
     Keys keys = Keys::Dates;
     bool noLaw = false;
     bool quiet = false;
+    bool verify = false;  // build every tree by insertion too, not only each row's first
     // The slow height's cost, measured on the trees of the rows up to costMax.
     bool cost = false;
     std::int64_t costMax = 2000;

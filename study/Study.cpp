@@ -112,13 +112,6 @@ void randomOrder(std::int64_t size, RandomEngine& engine, std::vector<std::uint3
     }
 }
 
-namespace {
-
-// Below this size building the tree is as fast as the passes (cache-resident).
-constexpr std::int64_t passesFrom = 0;
-
-}  // namespace
-
 std::vector<HeightCounts> measureHeights(const std::vector<std::int64_t>& sizes, std::int64_t trees,
                                          std::uint64_t seed, unsigned threads, Progress& progress,
                                          const std::function<void()>& tick, Keys keys, CostRequest* cost,
@@ -157,7 +150,9 @@ std::vector<HeightCounts> measureHeights(const std::vector<std::int64_t>& sizes,
                 const std::int64_t size = sizes[row];
                 const std::int64_t number = task % trees;
                 const bool costed = size <= costUpTo;
-                const bool byPasses = !costed && size >= passesFrom && size <= HeightPasses::largestSize;
+                // The passes are faster than building the tree at every size
+                // (bench/HeightBench.cpp), the smallest included.
+                const bool byPasses = !costed && size <= HeightPasses::largestSize;
                 const bool built = !byPasses || number == 0 || verifyEveryTree;
                 int height = -1;
                 if (byPasses) {

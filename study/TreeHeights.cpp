@@ -1,6 +1,8 @@
 #include "study/TreeHeights.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 namespace {
 
@@ -11,6 +13,36 @@ constexpr std::uint64_t lowHalf = 0xffffffff;
 std::uint64_t dateCode(const Date& date) {
     return (static_cast<std::uint64_t>(date.year) << 9) | (static_cast<std::uint64_t>(date.month) << 5) |
            static_cast<std::uint64_t>(date.day);
+}
+
+// Sorts by the 24-bit date code above bit 32, keeping the order of equal
+// codes (the draws are in draw order already): three stable counting passes
+// of 8 bits, a pass skipped where every slot has the same digit. About 2.4
+// times as fast as std::sort at a million draws, slower below about 64
+// (bench/HeightBench.cpp).
+void sortByDateCode(std::vector<std::uint64_t>& slots, std::vector<std::uint64_t>& spare) {
+    constexpr int digits = 3;
+    std::array<std::array<std::size_t, 256>, digits> counts{};
+    for (const std::uint64_t slot : slots) {
+        for (int d = 0; d < digits; ++d) {
+            ++counts[d][(slot >> (32 + 8 * d)) & 0xff];
+        }
+    }
+    spare.resize(slots.size());
+    for (int d = 0; d < digits; ++d) {
+        std::array<std::size_t, 256>& at = counts[d];
+        if (std::find(at.begin(), at.end(), slots.size()) != at.end()) {
+            continue;
+        }
+        std::size_t start = 0;
+        for (std::size_t& count : at) {
+            start += std::exchange(count, start);
+        }
+        for (const std::uint64_t slot : slots) {
+            spare[at[(slot >> (32 + 8 * d)) & 0xff]++] = slot;
+        }
+        slots.swap(spare);
+    }
 }
 
 }  // namespace
@@ -58,13 +90,21 @@ int HeightPasses::height(Keys keys, std::int64_t size, RandomEngine& engine) {
         randomize(date, engine);
         slots_[i] = (dateCode(date) << 32) | i;
     }
-    return heightFromDraws(slots_, stack_);
+    if (n < 64) {
+        return heightFromDraws(slots_, stack_);
+    }
+    sortByDateCode(slots_, sorted_);
+    return heightFromSortedDraws(slots_, stack_);
 }
 
 int heightFromDraws(std::span<std::uint64_t> slots, std::vector<std::uint32_t>& stack) {
+    std::sort(slots.begin(), slots.end());
+    return heightFromSortedDraws(slots, stack);
+}
+
+int heightFromSortedDraws(std::span<std::uint64_t> slots, std::vector<std::uint32_t>& stack) {
     // By (key, draw): each key's first draw comes first, and its later
     // draws, which insertion drops, are dropped.
-    std::sort(slots.begin(), slots.end());
     std::size_t kept = 0;
     std::uint64_t previous = ~std::uint64_t{0};  // no key's
     for (const std::uint64_t slot : slots) {

@@ -21,11 +21,14 @@ int heightFromTimes(std::span<std::uint64_t> slots, std::vector<std::uint32_t>& 
 
 // The height of the tree built by inserting draws of keys one after the
 // other, a repeated key dropped: slots[i] = (key << 32) | i for the i-th draw,
-// keys below 2^32, in any order. Sorts the slots and overwrites them.
+// keys below 2^32, in any order. Sorts the slots (std::sort) and overwrites them.
 int heightFromDraws(std::span<std::uint64_t> slots, std::vector<std::uint32_t>& stack);
+// The same from slots already sorted.
+int heightFromSortedDraws(std::span<std::uint64_t> slots, std::vector<std::uint32_t>& stack);
 
-// One worker's arrays, reused from tree to tree: 8 bytes a key in dates
-// mode, 12 in permutation mode, and the stack (as deep as the tree is tall).
+// One worker's arrays, reused from tree to tree: 16 bytes a key in dates
+// mode (the draws and the radix sort's second buffer), 12 in permutation
+// mode, and the stack (as deep as the tree is tall).
 class HeightPasses {
 public:
     // The largest size the passes take: times are 32-bit.
@@ -37,6 +40,7 @@ public:
 
 private:
     std::vector<std::uint64_t> slots_;
+    std::vector<std::uint64_t> sorted_;
     std::vector<std::uint32_t> order_;
     std::vector<std::uint32_t> stack_;
 };

@@ -29,6 +29,7 @@ namespace {
 
 constexpr int statusBadArguments = 2;
 constexpr int statusNoPlot = 1;
+constexpr int statusMismatch = 3;
 // A cost measurement expected to take longer is refused.
 constexpr double maxCostSeconds = 3600;
 
@@ -146,9 +147,18 @@ int run(int argc, char** argv) {
     });
 
     Progress progress;
-    const std::vector<HeightCounts> counts = measureHeights(
-        sizes, settings.trees, settings.seed, settings.threads, progress, [&] { bar.draw(progress); }, settings.keys,
-        costRequest ? &*costRequest : nullptr);
+    std::vector<HeightCounts> counts;
+    try {
+        counts = measureHeights(sizes, settings.trees, settings.seed, settings.threads, progress,
+                                [&] { bar.draw(progress); }, settings.keys, costRequest ? &*costRequest : nullptr,
+                                settings.verify);
+    } catch (const HeightMismatch& mismatch) {
+        bar.clear();
+        std::cerr << "bst-heights: tree " << mismatch.tree << " of size " << mismatch.size << " (seed "
+                  << settings.seed << "): the passes gave height " << mismatch.passes
+                  << ", the tree built by insertion " << mismatch.built << '\n';
+        return statusMismatch;
+    }
     bar.draw(progress);
     if (lawsComing.wait_for(std::chrono::seconds(0)) != std::future_status::ready ||
         costsComing.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {

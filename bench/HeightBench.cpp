@@ -1,0 +1,90 @@
+// One random tree's height as bst-heights measures it: built by insertion
+// as the programs build it (BST::insert, then BST::height), or read off the
+// keys' ranks and times by the passes, on the same draws. Both count the
+// drawing of the keys. keys_per_second is the draws handled a second.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "study/Study.h"
+#include "study/TreeHeights.h"
+#include "tree/BST.h"
+
+namespace {
+
+void insertion(benchmark::State& state, Keys keys) {
+    const std::int64_t n = state.range(0);
+    RandomEngine engine;
+    std::vector<Date> drawn;
+    BST tree;
+    std::int64_t tree_number = 0;
+    for (auto _ : state) {
+        engine.seed(treeSeed(1, n, tree_number++));
+        drawKeys(keys, n, engine, drawn);
+        for (const Date& date : drawn) {
+            tree.insert(date);
+        }
+        benchmark::DoNotOptimize(tree.height());
+        state.PauseTiming();
+        tree.clear();
+        state.ResumeTiming();
+    }
+    state.counters["keys_per_second"] =
+        benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void passes(benchmark::State& state, Keys keys) {
+    const std::int64_t n = state.range(0);
+    RandomEngine engine;
+    HeightPasses heights;
+    std::int64_t tree_number = 0;
+    for (auto _ : state) {
+        engine.seed(treeSeed(1, n, tree_number++));
+        benchmark::DoNotOptimize(heights.height(keys, n, engine));
+    }
+    state.counters["keys_per_second"] =
+        benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The dates path with std::sort in place of the radix sort.
+void passesStdSort(benchmark::State& state) {
+    const std::int64_t n = state.range(0);
+    RandomEngine engine;
+    std::vector<Date> drawn;
+    std::vector<std::uint64_t> slots;
+    std::vector<std::uint32_t> stack;
+    std::int64_t tree_number = 0;
+    for (auto _ : state) {
+        engine.seed(treeSeed(1, n, tree_number++));
+        slots.resize(static_cast<std::size_t>(n));
+        Date date;
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            randomize(date, engine);
+            const auto code = (static_cast<std::uint64_t>(date.year) << 9) |
+                              (static_cast<std::uint64_t>(date.month) << 5) | static_cast<std::uint64_t>(date.day);
+            slots[i] = (code << 32) | i;
+        }
+        benchmark::DoNotOptimize(heightFromDraws(slots, stack));
+    }
+    state.counters["keys_per_second"] =
+        benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void sizes(benchmark::internal::Benchmark* b) {
+    for (std::int64_t n = 10; n <= 10'000'000; n *= 10) {
+        b->Arg(n);
+    }
+    b->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK_CAPTURE(insertion, dates, Keys::Dates)->Apply(sizes);
+BENCHMARK_CAPTURE(passes, dates, Keys::Dates)->Apply(sizes);
+BENCHMARK(passesStdSort)->Name("passes_std_sort/dates")->Apply(sizes);
+BENCHMARK_CAPTURE(insertion, permutation, Keys::Permutation)->Apply(sizes);
+BENCHMARK_CAPTURE(passes, permutation, Keys::Permutation)->Apply(sizes);
+
+}  // namespace
+
+BENCHMARK_MAIN();
