@@ -108,7 +108,7 @@ class CommandLine(unittest.TestCase):
         self.assertEqual(result.stderr, "")
         for option in ["--sizes", "--from", "--to", "--per-decade", "--trees", "--seed", "--threads",
                        "--csv", "--plot", "--distribution", "--show", "--keys", "--no-law", "--quiet", "--cost",
-                       "--cost-max", "--cost-plot", "--predict-slow-e"]:
+                       "--cost-max", "--cost-plot", "--predict-slow-e", "--verify"]:
             self.assertIn(option, result.stdout)
 
     def test_csv_has_the_documented_columns_and_round_trips(self):
@@ -248,6 +248,15 @@ class CommandLine(unittest.TestCase):
             with open(out, encoding="utf-8") as f:
                 return result.stdout.splitlines()[1:], f.read()
         self.assertEqual(table(1), table(8))
+
+    def test_verify_builds_every_tree_and_changes_nothing(self):
+        for keys in ("dates", "permutation"):
+            with self.subTest(keys=keys):
+                args = ["--sizes", "1,2,3,50,5000", "--trees", "40", "--seed", "8", "--keys", keys]
+                plain, verified = run(*args), run(*args, "--verify")
+                self.assertEqual(plain.returncode, 0, plain.stderr)
+                self.assertEqual(verified.returncode, 0, verified.stderr)
+                self.assertEqual(verified.stdout, plain.stdout)
 
     def test_the_printed_seed_replays_the_run(self):
         first = run("--sizes", "100,500", "--trees", "50")
