@@ -3,12 +3,15 @@
 #include <gmp.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <cmath>
 #include <stdexcept>
 
 namespace {
 
-static_assert(GMP_NUMB_BITS == 64 && GMP_NAIL_BITS == 0, "two 64-bit limbs make one slot");
+static_assert(GMP_NUMB_BITS == 64 && GMP_NAIL_BITS == 0, "limbs of 64 bits, all of them value");
+static_assert(std::endian::native == std::endian::little, "slots are laid into the limbs byte by byte");
 
 constexpr std::uint64_t one = std::uint64_t{1} << lawFractionBits;
 constexpr long double unit = 1.0L / static_cast<long double>(one);  // exact: a power of two
@@ -17,7 +20,7 @@ constexpr long double unit = 1.0L / static_cast<long double>(one);  // exact: a 
 __extension__ typedef unsigned __int128 Wide;
 
 // A size's sum has at most maxSize + 1 products of two values of at most
-// 2^52 (one), so it fits in one slot of two limbs while maxSize + 1 < 2^24.
+// one, so it fits in 128 bits while maxSize + 1 < 2^(128 - 2 fraction bits).
 static_assert(exactLawLimit + 1 < (std::int64_t{1} << (128 - 2 * lawFractionBits)));
 
 class Integer {
@@ -32,6 +35,13 @@ private:
     mpz_t value_;
 };
 
+// Bytes a slot needs to hold a sum of `terms` products without carrying
+// into the next: 2 * lawFractionBits + bits(terms).
+std::size_t slotBytes(std::size_t terms) {
+    const auto bits = 2 * lawFractionBits + static_cast<int>(std::bit_width(terms));
+    return static_cast<std::size_t>((bits + 7) / 8);
+}
+
 }  // namespace
 
 void sweepHeightLevels(std::int64_t maxSize,
@@ -41,6 +51,7 @@ void sweepHeightLevels(std::int64_t maxSize,
     }
     const auto size = static_cast<std::size_t>(maxSize);
     std::vector<std::uint64_t> f(size + 1, 0);
+    std::vector<std::uint64_t> next(size + 1, 0);
     f[0] = one;
     std::size_t last = 0;  // F(n) == 0 for n > last
     Integer packed;
@@ -63,34 +74,41 @@ void sweepHeightLevels(std::int64_t maxSize,
         while (lo <= last && f[lo] == one) {
             ++lo;
         }
-        const std::size_t slots = last + 1 - std::min(lo, last + 1);
-        const mp_limb_t* sums = nullptr;
-        std::size_t used = 0;
+        // G*G at m needs G up to m - lo only, and m runs to size - 1.
+        const std::size_t squaredTo = std::min(last, size >= 1 + lo ? size - 1 - lo : 0);
+        const std::size_t slots = squaredTo + 1 > lo ? squaredTo + 1 - lo : 0;
+        const std::size_t width = slotBytes(slots);
+        const unsigned char* sums = nullptr;
+        std::size_t sumBytes = 0;
         if (slots > 0) {
-            // G side by side, one value in the low limb of each slot: the
+            // G side by side, one value in the low bytes of each slot: the
             // square's slot i is then (G*G)(2 lo + i), with no carries
             // between slots.
-            mp_limb_t* limbs = mpz_limbs_write(packed.get(), static_cast<mp_size_t>(2 * slots));
+            const std::size_t limbs = (width * slots + 7) / 8;
+            mp_limb_t* out = mpz_limbs_write(packed.get(), static_cast<mp_size_t>(limbs));
+            auto* bytes = reinterpret_cast<unsigned char*>(out);
+            std::memset(bytes, 0, limbs * 8);
             for (std::size_t k = 0; k < slots; ++k) {
-                limbs[2 * k] = f[lo + k];
-                limbs[2 * k + 1] = 0;
+                std::memcpy(bytes + width * k, &f[lo + k], sizeof(std::uint64_t));
             }
-            mpz_limbs_finish(packed.get(), static_cast<mp_size_t>(2 * slots));
+            mpz_limbs_finish(packed.get(), static_cast<mp_size_t>(limbs));
             mpz_mul(square.get(), packed.get(), packed.get());
-            sums = mpz_limbs_read(square.get());
-            used = static_cast<std::size_t>(mpz_size(square.get()));
+            sums = reinterpret_cast<const unsigned char*>(mpz_limbs_read(square.get()));
+            sumBytes = 8 * static_cast<std::size_t>(mpz_size(square.get()));
         }
-        const auto limb = [&](std::size_t i) { return i < used ? sums[i] : mp_limb_t{0}; };
-        // G as packed: f itself is overwritten with the next level below.
-        const mp_limb_t* values = slots > 0 ? mpz_limbs_read(packed.get()) : nullptr;
-        const auto packedSize = slots > 0 ? static_cast<std::size_t>(mpz_size(packed.get())) : 0;
-        const auto g = [&](std::size_t j) { return 2 * (j - lo) < packedSize ? values[2 * (j - lo)] : mp_limb_t{0}; };
+        const Wide slotMask = width >= 16 ? ~Wide{0} : (Wide{1} << (8 * width)) - 1;
         const auto squared = [&](std::size_t m) -> Wide {
-            if (m < 2 * lo || m - 2 * lo >= 2 * slots) {
+            if (m < 2 * lo || m - 2 * lo + 1 >= 2 * slots) {
                 return 0;
             }
-            const std::size_t i = m - 2 * lo;
-            return (Wide{limb(2 * i + 1)} << 64) | limb(2 * i);
+            const std::size_t at = width * (m - 2 * lo);
+            std::uint64_t half[2] = {0, 0};
+            if (at + 16 <= sumBytes) {
+                std::memcpy(half, sums + at, 16);
+            } else if (at < sumBytes) {  // the square's last limbs: no bytes beyond them
+                std::memcpy(half, sums + at, sumBytes - at);
+            }
+            return ((Wide{half[1]} << 64) | half[0]) & slotMask;
         };
 
         // F_{h+1}(n) = sum_{m = n-1} / n, and zero beyond 2 last + 1.
@@ -101,25 +119,31 @@ void sweepHeightLevels(std::int64_t maxSize,
         Wide window = 0;
         std::size_t from = lo;  // window = sum of G over [from, to)
         std::size_t to = lo;
+        next[0] = one;
         for (std::size_t n = 1; n <= top; ++n) {
             const std::size_t m = n - 1;
             for (; to <= std::min(last, m); ++to) {
-                window += g(to);
+                window += f[to];
             }
             for (; from < to && from + lo < m + 1; ++from) {
-                window -= g(from);
+                window -= f[from];
             }
             const std::size_t pairsFrom = m + 1 > lo ? m + 1 - lo : 0;
             const std::size_t pairsTo = std::min(m, lo == 0 ? 0 : lo - 1);
             const Wide ones = lo > 0 && pairsFrom <= pairsTo ? Wide{pairsTo - pairsFrom + 1} : 0;
             const Wide sum = (ones << (2 * lawFractionBits)) + ((window << lawFractionBits) << 1) + squared(m);
-            // In units of 2^-104: a long double holds the exact sum to 64
-            // bits, far finer than the rounding to 2^-52 that follows.
+            // In units of 2^-(2 lawFractionBits): a long double holds the
+            // exact sum to 64 bits, far finer than the rounding that follows.
             // The quotient is not negative: adding a half and truncating rounds it.
-            f[n] = static_cast<std::uint64_t>(static_cast<long double>(sum) * unit / static_cast<long double>(n) + 0.5L);
-            newLast = f[n] != 0 ? n : newLast;
+            // Both halves convert exactly; their sum rounds once, as a
+            // conversion of the whole would (and far faster).
+            const long double exact = static_cast<long double>(static_cast<std::uint64_t>(sum >> 64)) * 0x1p64L +
+                                      static_cast<long double>(static_cast<std::uint64_t>(sum));
+            next[n] = static_cast<std::uint64_t>(exact * unit / static_cast<long double>(n) + 0.5L);
+            newLast = next[n] != 0 ? n : newLast;
         }
-        std::fill(f.begin() + static_cast<std::ptrdiff_t>(top + 1), f.end(), 0);
+        std::fill(next.begin() + static_cast<std::ptrdiff_t>(top + 1), next.end(), 0);
+        f.swap(next);
         last = newLast;
     }
 }

@@ -13,14 +13,14 @@
 constexpr std::int64_t exactLawLimit = 10'000'000;
 
 // Probabilities are held in fixed point: 2^lawFractionBits is 1.
-constexpr int lawFractionBits = 52;
+constexpr int lawFractionBits = 48;
 
 // Calls visit(h, F) for h = 0, 1, ... with F[n] = P(H_n <= h) for
 // n = 0..maxSize in units of 2^-lawFractionBits, until F[maxSize] is 1.
 // Each level is the self-convolution of the one before,
 // n F_{h+1}(n) = sum_k F_h(k) F_h(n-1-k), squared as one big integer by GMP
 // (exact), then rounded to the nearest unit: so F at a size does not depend
-// on maxSize. Costs one GMP squaring of at most 128 (maxSize + 1) bits per
+// on maxSize. Costs one GMP squaring of at most 120 (maxSize + 1) bits per
 // level, on one thread (GMP has no threads of its own).
 void sweepHeightLevels(std::int64_t maxSize,
                        const std::function<void(int h, std::span<const std::uint64_t> f)>& visit);

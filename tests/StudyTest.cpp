@@ -17,6 +17,9 @@
 
 namespace {
 
+// One unit of the law's fixed point: each value is rounded to it once a level.
+const long double lawUnit = std::ldexp(1.0L, -lawFractionBits);
+
 // P(H_n = h) over all n! insertion orders, by building every tree.
 std::vector<long double> bruteForceDistribution(int n) {
     std::vector<int> keys(static_cast<std::size_t>(n));
@@ -49,11 +52,11 @@ TEST(ExactLaw, MatchesEveryInsertionOrderUpToEight) {
         long double square = 0;
         for (std::size_t h = 0; h < expected.size(); ++h) {
             const double p = h < law.mass.size() ? law.mass[h] : 0;
-            EXPECT_NEAR(p, static_cast<double>(expected[h]), 1e-15) << "height " << h;
+            EXPECT_NEAR(p, static_cast<double>(expected[h]), 4 * lawUnit) << "height " << h;
             mean += static_cast<long double>(h) * expected[h];
             square += static_cast<long double>(h * h) * expected[h];
         }
-        EXPECT_NEAR(static_cast<double>(law.moments.mean), static_cast<double>(mean), 1e-14);
+        EXPECT_NEAR(static_cast<double>(law.moments.mean), static_cast<double>(mean), 32 * lawUnit);
         EXPECT_NEAR(static_cast<double>(law.moments.sd), std::sqrt(static_cast<double>(square - mean * mean)), 1e-12);
     }
 }
@@ -69,8 +72,8 @@ TEST(ExactLaw, KnownValues) {
     const Case cases[] = {
         {1, 1, 0, 0, 0},
         {2, 2, 0, 0, 0},
-        {3, 8.0L / 3, 1e-15L, 0, 0},
-        {10, 6397.0L / 1134, 1e-14L, 0, 0},
+        {3, 8.0L / 3, 4 * lawUnit, 0, 0},
+        {10, 6397.0L / 1134, 32 * lawUnit, 0, 0},
         {100, 13.285846442755L, 1e-12L, 0, 0},
         {1000, 22.039506L, 5e-7L, 1.914745L, 5e-7L},
         {10000, 31.216590L, 5e-7L, 2.079060L, 5e-7L},
