@@ -22,8 +22,10 @@ namespace {
 constexpr std::int64_t bytesPerNode = 48;
 // A tree built by insertion, with its keys held while it is built.
 constexpr std::int64_t bytesPerBuiltKey = bytesPerNode + sizeof(Date);
-// The passes' arrays: a slot of 8 bytes and, for a permutation, its order.
-constexpr std::int64_t bytesPerPassKey = 12;
+// The passes' arrays: a slot of 8 bytes and the radix sort's second one for
+// dates, or a 4-byte place in the shuffled order for a permutation.
+constexpr std::int64_t bytesPerDatePassKey = 16;
+constexpr std::int64_t bytesPerPermutationPassKey = 12;
 
 // Figures arrive as text and are read here, strictly: CLI11 would wrap a
 // negative seed, take a number past the 64-bit range as the largest one, and
@@ -195,7 +197,9 @@ void checkMemory(const Settings& settings) {
     const double workers = std::min(static_cast<double>(settings.threads), tasks);
     const double built = settings.verify ? workers : 1;
     const double needed =
-        workers * static_cast<double>(largest) * bytesPerPassKey + built * treeKeys * bytesPerBuiltKey;
+        workers * static_cast<double>(largest) *
+            static_cast<double>(settings.keys == Keys::Dates ? bytesPerDatePassKey : bytesPerPermutationPassKey) +
+        built * treeKeys * bytesPerBuiltKey;
     const std::int64_t available = physicalMemory();
     if (available > 0 && needed > static_cast<double>(available)) {
         fail("size " + std::to_string(largest) + " needs about " + gigabytes(needed) + " with " +
