@@ -20,8 +20,6 @@ namespace {
 
 // What one stored date costs: the node and its allocator chunk.
 constexpr std::int64_t bytesPerNode = 48;
-// A tree built by insertion, with its keys held while it is built.
-constexpr std::int64_t bytesPerBuiltKey = bytesPerNode + sizeof(Date);
 // The passes' arrays: a slot of 8 bytes and the radix sort's second one for
 // dates, or a 4-byte place in the shuffled order for a permutation.
 constexpr std::int64_t bytesPerDatePassKey = 16;
@@ -199,7 +197,7 @@ void checkMemory(const Settings& settings) {
     const double needed =
         workers * static_cast<double>(largest) *
             static_cast<double>(settings.keys == Keys::Dates ? bytesPerDatePassKey : bytesPerPermutationPassKey) +
-        built * treeKeys * bytesPerBuiltKey;
+        built * (static_cast<double>(largest) * sizeof(Date) + treeKeys * bytesPerNode);  // its draws, its nodes
     const std::int64_t available = physicalMemory();
     if (available > 0 && needed > static_cast<double>(available)) {
         fail("size " + std::to_string(largest) + " needs about " + gigabytes(needed) + " with " +
