@@ -15,6 +15,46 @@ std::string terminalLine(PlotFormat terminal) {
                : "set terminal pngcairo size 900,560 font 'Sans,11' background rgb 'white'\n";
 }
 
+// The settings of a plot against n on a log axis, its x range a little
+// wider than [smallest, largest]; `logY` makes the y axis logarithmic too.
+void writeSizeAxes(std::ostream& out, PlotFormat terminal, const std::string& title, const std::string& keysLabel,
+                   const char* yLabel, bool logY, std::int64_t smallest, std::int64_t largest) {
+    out << "set encoding utf8\n" << terminalLine(terminal);
+    out << "set title '" << title << "'\n"
+        << "set xlabel 'n (" << keysLabel << ")'\n"
+        << "set ylabel '" << yLabel << "'\n"
+        << (logY ? "set logscale xy\n" : "set logscale x\n")
+        << "set format x '10^{%L}'\n"
+        << (logY ? "set format y '10^{%L}'\n" : "")
+        << "set grid\n"
+        << "set key top left\n"
+        << format("set xrange [%.6g:%.6g]\n", static_cast<double>(smallest) / 1.5,
+                  static_cast<double>(largest) * 1.5);
+}
+
+// The smallest and largest size of the rows (of those with cost figures
+// only, with `costRows`); 1 and 1 without any.
+std::pair<std::int64_t, std::int64_t> sizeRange(const std::vector<Row>& rows, bool costRows) {
+    std::int64_t smallest = std::numeric_limits<std::int64_t>::max();
+    std::int64_t largest = 1;
+    for (const Row& row : rows) {
+        if (!costRows || row.cost) {
+            smallest = std::min(smallest, row.size);
+            largest = std::max(largest, row.size);
+        }
+    }
+    return {std::min(smallest, largest), largest};
+}
+
+// (n, value) pairs as a named datablock.
+void writePoints(std::ostream& out, const char* name, const std::vector<std::pair<std::int64_t, double>>& points) {
+    out << name << " << EOD\n";
+    for (const auto& [n, value] : points) {
+        out << n << ' ' << csvNumber(value) << '\n';
+    }
+    out << "EOD\n";
+}
+
 }  // namespace
 
 std::vector<std::int64_t> curveSizes(std::int64_t lo, std::int64_t hi, const std::vector<std::int64_t>& extra) {
@@ -38,25 +78,8 @@ std::vector<std::int64_t> curveSizes(std::int64_t lo, std::int64_t hi, const std
 void writePlotScript(std::ostream& out, const std::vector<Row>& rows,
                      const std::vector<std::pair<std::int64_t, double>>& exactMeans, PlotFormat terminal,
                      const std::string& title, const std::string& keysLabel) {
-    std::int64_t smallest = std::numeric_limits<std::int64_t>::max();
-    std::int64_t largest = 1;
-    for (const Row& row : rows) {
-        smallest = std::min(smallest, row.size);
-        largest = std::max(largest, row.size);
-    }
-    smallest = std::min(smallest, largest);
-
-    out << "set encoding utf8\n";
-    out << terminalLine(terminal);
-    out << "set title '" << title << "'\n"
-        << "set xlabel 'n (" << keysLabel << ")'\n"
-        << "set ylabel 'height (nodes)'\n"
-        << "set logscale x\n"
-        << "set format x '10^{%L}'\n"
-        << "set grid\n"
-        << "set key top left\n"
-        << format("set xrange [%.6g:%.6g]\n", static_cast<double>(smallest) / 1.5,
-                    static_cast<double>(largest) * 1.5);
+    const auto [smallest, largest] = sizeRange(rows, false);
+    writeSizeAxes(out, terminal, title, keysLabel, "height (nodes)", false, smallest, largest);
 
     std::vector<std::int64_t> sizes;
     for (const Row& row : rows) {
@@ -69,11 +92,7 @@ void writePlotScript(std::ostream& out, const std::vector<Row>& rows,
     out << "EOD\n";
     const bool haveExact = !exactMeans.empty();
     if (haveExact) {
-        out << "$exact << EOD\n";
-        for (const auto& [n, mean] : exactMeans) {
-            out << n << ' ' << csvNumber(mean) << '\n';
-        }
-        out << "EOD\n";
+        writePoints(out, "$exact", exactMeans);
     }
     const bool haveAsymptote = largest >= 2;
     if (haveAsymptote) {
@@ -146,32 +165,8 @@ void writeCostPlotScript(std::ostream& out, const std::vector<Row>& rows,
                          const std::vector<std::pair<std::int64_t, double>>& exactCosts,
                          const std::vector<std::pair<std::int64_t, double>>& heightPowers, PlotFormat terminal,
                          const std::string& title, const std::string& keysLabel) {
-    out << "set encoding utf8\n" << terminalLine(terminal);
-    out << "set title '" << title << "'\n"
-        << "set xlabel 'n (" << keysLabel << ")'\n"
-        << "set ylabel 'evaluations per tree'\n"
-        << "set logscale xy\n"
-        << "set format x '10^{%L}'\n"
-        << "set format y '10^{%L}'\n"
-        << "set grid\n"
-        << "set key top left\n";
-    const auto block = [&](const char* name, const std::vector<std::pair<std::int64_t, double>>& points) {
-        out << name << " << EOD\n";
-        for (const auto& [n, value] : points) {
-            out << n << ' ' << csvNumber(value) << '\n';
-        }
-        out << "EOD\n";
-    };
-    std::int64_t smallest = std::numeric_limits<std::int64_t>::max();
-    std::int64_t largest = 1;
-    for (const Row& row : rows) {
-        if (row.cost) {
-            smallest = std::min(smallest, row.size);
-            largest = std::max(largest, row.size);
-        }
-    }
-    smallest = std::min(smallest, largest);
-    out << format("set xrange [%.6g:%.6g]\n", static_cast<double>(smallest) / 1.5, static_cast<double>(largest) * 1.5);
+    const auto [smallest, largest] = sizeRange(rows, true);
+    writeSizeAxes(out, terminal, title, keysLabel, "evaluations per tree", true, smallest, largest);
     out << "$measured << EOD\n";
     for (const Row& row : rows) {
         if (row.cost) {
@@ -183,11 +178,11 @@ void writeCostPlotScript(std::ostream& out, const std::vector<Row>& rows,
         "plot $measured using 1:2:3 with yerrorbars pointtype 7 pointsize 0.6 linecolor rgb '#1f5fa8'"
         " title 'measured mean ± 1 standard error'";
     if (!exactCosts.empty()) {
-        block("$exact", exactCosts);
+        writePoints(out, "$exact", exactCosts);
         plot += ", \\\n  $exact using 1:2 with lines linewidth 2 linecolor rgb '#c0392b' title 'exact E[C_n]'";
     }
     if (!heightPowers.empty()) {
-        block("$height", heightPowers);
+        writePoints(out, "$height", heightPowers);
         plot += ", \\\n  $height using 1:2 with lines dashtype 2 linewidth 2 linecolor rgb '#2e8b57'"
                 " title '2^{E[H_n]}'";
     }
