@@ -208,10 +208,6 @@ void checkMemory(const Settings& settings) {
 
 }  // namespace
 
-std::string plural(std::int64_t count, const char* word) {
-    return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
-}
-
 std::optional<Settings> readCommandLine(int argc, char** argv) {
     Options options;
     CLI::App app{"Heights of random binary search trees across sizes, beside the exact law of the height\n"

@@ -37,6 +37,3 @@ struct Settings {
 // The settings, or nothing when --help was asked for (the help is then
 // written to standard output).
 std::optional<Settings> readCommandLine(int argc, char** argv);
-
-// "1 tree", "2 trees".
-std::string plural(std::int64_t count, const char* word);

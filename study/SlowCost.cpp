@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "study/CostLaw.h"
+#include "study/Failure.h"
 #include "study/Format.h"
 #include "study/Study.h"
 #include "tree/BST.h"
@@ -78,4 +79,42 @@ std::string slowExperimentPrediction(std::int64_t n) {
            format("recomputingHeight makes %.3g evaluations a second here (timed on random trees of %lld "
                   "keys): about %s\n",
                   rate, static_cast<long long>(timed), roughDuration(total / rate).c_str());
+}
+
+std::optional<CostPlan> planCostMeasurement(const std::vector<std::int64_t>& sizes, std::int64_t trees,
+                                            std::int64_t costMax, std::int64_t workers) {
+    constexpr double maxSeconds = 3600;
+    // The sizes ascend, so the rows measured are the first ones.
+    const auto rows = static_cast<std::size_t>(std::upper_bound(sizes.begin(), sizes.end(), costMax) - sizes.begin());
+    if (rows == 0) {
+        return std::nullopt;
+    }
+    const std::int64_t largest = sizes[rows - 1];
+    CostPlan plan;
+    plan.exact = expectedCosts(std::min<std::int64_t>(largest, 2000));
+    const std::vector<double> expected =
+        expectedOrExtrapolatedCosts(plan.exact, std::vector<std::int64_t>(sizes.begin(), sizes.begin() + rows));
+    double evaluations = 0;
+    for (const double perTree : expected) {
+        evaluations += perTree * static_cast<double>(trees);
+    }
+    const double rate = evaluationsPerSecond(std::min<std::int64_t>(largest, 1000));
+    const double seconds = evaluations / rate / static_cast<double>(workers);
+    const std::string bound = "--cost-max " + std::to_string(costMax) + ": ";
+    const std::string estimate = "would take about " + roughDuration(seconds) + " with " +
+                                 plural(workers, "thread") + " here (E[C_n] about " +
+                                 format("%.3g", expected.back()) + " evaluations a tree at n = " +
+                                 std::to_string(largest) + ")";
+    if (largest > costLawLimit) {
+        fail(bound + "the exact cost is computed up to n = " + std::to_string(costLawLimit) +
+             ", and measuring up to n = " + std::to_string(largest) + " " + estimate);
+    }
+    if (seconds > maxSeconds) {
+        fail(bound + "measuring the slow height up to n = " + std::to_string(largest) + " " + estimate +
+             "; at most an hour is taken on");
+    }
+    plan.request.upTo = largest;
+    plan.request.expected = expected;
+    plan.request.expected.resize(sizes.size(), 0);  // the rows not measured weigh nothing more
+    return plan;
 }

@@ -30,8 +30,6 @@ namespace {
 constexpr int statusBadArguments = 2;
 constexpr int statusNoPlot = 1;
 constexpr int statusMismatch = 3;
-// A cost measurement expected to take longer is refused.
-constexpr double maxCostSeconds = 3600;
 
 int run(int argc, char** argv) {
     const std::optional<Settings> read = readCommandLine(argc, argv);
@@ -49,47 +47,13 @@ int run(int argc, char** argv) {
 
     // The rows whose trees recomputingHeight measures, refused before any
     // work when they could not finish.
-    std::vector<std::int64_t> costSizes;
+    std::optional<CostPlan> costPlan;
     if (settings.cost) {
-        for (const std::int64_t n : sizes) {
-            if (n <= settings.costMax) {
-                costSizes.push_back(n);
-            }
-        }
+        costPlan = planCostMeasurement(sizes, settings.trees, settings.costMax, workers);
     }
-    std::optional<CostRequest> costRequest;
-    if (!costSizes.empty()) {
-        const std::int64_t largest = costSizes.back();
-        const std::vector<double> expected =
-            expectedOrExtrapolatedCosts(expectedCosts(std::min<std::int64_t>(largest, 2000)), costSizes);
-        double evaluations = 0;
-        for (const double perTree : expected) {
-            evaluations += perTree * static_cast<double>(settings.trees);
-        }
-        const double rate = evaluationsPerSecond(std::min<std::int64_t>(largest, 1000));
-        const double seconds = evaluations / rate / static_cast<double>(std::min<std::int64_t>(workers, tasks));
-        const std::string estimate = "would take about " + roughDuration(seconds) + " with " +
-                                     plural(workers, "thread") + " here (E[C_n] about " +
-                                     format("%.3g", expected.back()) + " evaluations a tree at n = " +
-                                     std::to_string(largest) + ")";
-        if (largest > costLawLimit) {
-            fail("--cost-max " + std::to_string(settings.costMax) + ": the exact cost is computed up to n = " +
-                 std::to_string(costLawLimit) + ", and measuring up to n = " + std::to_string(largest) + " " +
-                 estimate);
-        }
-        if (seconds > maxCostSeconds) {
-            fail("--cost-max " + std::to_string(settings.costMax) + ": measuring the slow height up to n = " +
-                 std::to_string(largest) + " " + estimate + "; at most an hour is taken on");
-        }
-        costRequest.emplace();
-        costRequest->upTo = largest;
-        for (const std::int64_t n : sizes) {
-            const auto at = std::lower_bound(costSizes.begin(), costSizes.end(), n);
-            costRequest->expected.push_back(at != costSizes.end() && *at == n
-                                                ? expected[static_cast<std::size_t>(at - costSizes.begin())]
-                                                : 0);
-        }
-    }
+    CostRequest* const costRequest = costPlan ? &costPlan->request : nullptr;
+    const std::vector<std::int64_t> costSizes(
+        sizes.begin(), costPlan ? std::upper_bound(sizes.begin(), sizes.end(), costPlan->request.upTo) : sizes.begin());
 
     std::optional<OutputFile> csvFile;
     std::optional<OutputFile> plotFile;
@@ -143,15 +107,18 @@ int run(int argc, char** argv) {
     std::future<std::vector<HeightLaw>> lawsComing =
         std::async(std::launch::async, [&] { return exactHeightLaws(lawSizes); });
     std::future<std::vector<double>> costsComing = std::async(std::launch::async, [&] {
-        return costSizes.empty() ? std::vector<double>{} : expectedCosts(costSizes.back());
+        if (!costPlan) {
+            return std::vector<double>{};
+        }
+        const auto upTo = static_cast<std::size_t>(costPlan->request.upTo);
+        return costPlan->exact.size() > upTo ? costPlan->exact : expectedCosts(costPlan->request.upTo);
     });
 
     Progress progress;
     std::vector<HeightCounts> counts;
     try {
         counts = measureHeights(sizes, settings.trees, settings.seed, settings.threads, progress,
-                                [&] { bar.draw(progress); }, settings.keys, costRequest ? &*costRequest : nullptr,
-                                settings.verify);
+                                [&] { bar.draw(progress); }, settings.keys, costRequest, settings.verify);
     } catch (const HeightMismatch& mismatch) {
         bar.clear();
         std::cerr << "bst-heights: tree " << mismatch.tree << " of size " << mismatch.size << " (seed "
