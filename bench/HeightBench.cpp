@@ -62,9 +62,7 @@ void passesStdSort(benchmark::State& state) {
         Date date;
         for (std::size_t i = 0; i < slots.size(); ++i) {
             randomize(date, engine);
-            const auto code = (static_cast<std::uint64_t>(date.year) << 9) |
-                              (static_cast<std::uint64_t>(date.month) << 5) | static_cast<std::uint64_t>(date.day);
-            slots[i] = (code << 32) | i;
+            slots[i] = (dateCode(date) << 32) | i;
         }
         benchmark::DoNotOptimize(heightFromDraws(slots, stack));
     }

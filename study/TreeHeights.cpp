@@ -8,13 +8,6 @@ namespace {
 
 constexpr std::uint64_t lowHalf = 0xffffffff;
 
-// Random dates have years 0..32767, months 1..12 and days 1..31: in 24 bits,
-// ordered as the dates are.
-std::uint64_t dateCode(const Date& date) {
-    return (static_cast<std::uint64_t>(date.year) << 9) | (static_cast<std::uint64_t>(date.month) << 5) |
-           static_cast<std::uint64_t>(date.day);
-}
-
 // Sorts by the 24-bit date code above bit 32, keeping the order of equal
 // codes (the draws are in draw order already): three stable counting passes
 // of 8 bits, a pass skipped where every slot has the same digit. About 2.4
@@ -46,6 +39,11 @@ void sortByDateCode(std::vector<std::uint64_t>& slots, std::vector<std::uint64_t
 }
 
 }  // namespace
+
+std::uint64_t dateCode(const Date& date) {
+    return (static_cast<std::uint64_t>(date.year) << 9) | (static_cast<std::uint64_t>(date.month) << 5) |
+           static_cast<std::uint64_t>(date.day);
+}
 
 int heightFromTimes(std::span<std::uint64_t> slots, std::vector<std::uint32_t>& stack) {
     // From the left: the stack holds the times of the keys so far that no

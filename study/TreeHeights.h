@@ -19,6 +19,10 @@
 // bits (times distinct). The high 32 bits are overwritten; `stack` is scratch.
 int heightFromTimes(std::span<std::uint64_t> slots, std::vector<std::uint32_t>& stack);
 
+// A random date (years 0..32767, months 1..12, days 1..31) in 24 bits,
+// ordered as the dates are.
+std::uint64_t dateCode(const Date& date);
+
 // The height of the tree built by inserting draws of keys one after the
 // other, a repeated key dropped: slots[i] = (key << 32) | i for the i-th draw,
 // keys below 2^32, in any order. Sorts the slots (std::sort) and overwrites them.
