@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "study/Study.h"
-#include "study/TreeHeights.h"
+#include "study/sampling/Keys.h"
+#include "study/sampling/TreeHeights.h"
 #include "tree/BST.h"
 
 namespace {

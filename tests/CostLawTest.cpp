@@ -6,7 +6,7 @@
 #include <numeric>
 #include <vector>
 
-#include "study/CostLaw.h"
+#include "study/math/CostLaw.h"
 #include "tree/BST.h"
 
 namespace {

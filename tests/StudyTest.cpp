@@ -9,10 +9,14 @@
 #include <thread>
 #include <vector>
 
-#include "study/CostLaw.h"
-#include "study/HeightLaw.h"
-#include "study/JoinedThreads.h"
-#include "study/Study.h"
+#include "study/math/Asymptote.h"
+#include "study/math/CostLaw.h"
+#include "study/math/HeightLaw.h"
+#include "study/math/SizeGrid.h"
+#include "study/report/Rows.h"
+#include "study/report/Table.h"
+#include "study/sampling/JoinedThreads.h"
+#include "study/sampling/Measurement.h"
 #include "tree/BST.h"
 
 namespace {
@@ -243,23 +247,26 @@ TEST(RandomDates, AnEngineOfOnesOwnDrawsAsTheProgramsDo) {
     }
 }
 
+MeasurementPlan planOf(const std::vector<std::int64_t>& sizes, std::int64_t trees, std::uint64_t seed,
+                       unsigned threads, Keys keys = Keys::Dates) {
+    MeasurementPlan plan;
+    plan.sizes = sizes;
+    plan.trees = trees;
+    plan.seed = seed;
+    plan.threads = threads;
+    plan.keys = keys;
+    return plan;
+}
+
 std::string tableFor(const std::vector<std::int64_t>& sizes, std::int64_t trees, std::uint64_t seed,
                      unsigned threads) {
     Progress progress;
-    CostRequest cost;
-    cost.upTo = 300;  // the slow height's cost on the rows up to 300
-    const auto counts = measureHeights(sizes, trees, seed, threads, progress, {}, Keys::Dates, &cost);
+    MeasurementPlan plan = planOf(sizes, trees, seed, threads);
+    plan.costUpTo = 300;  // the slow height's cost on the rows up to 300
+    const Measurement measurement = measureHeights(plan, progress);
     EXPECT_EQ(progress.treesDone.load(), static_cast<std::int64_t>(sizes.size()) * trees);
-    const auto laws = exactHeightLaws(sizes);
-    const auto exactCosts = expectedCosts(cost.upTo);
-    std::vector<Row> rows;
-    for (std::size_t i = 0; i < sizes.size(); ++i) {
-        rows.push_back(summarizeRow(sizes[i], counts[i], &laws[i]));
-        if (sizes[i] <= cost.upTo) {
-            rows.back().cost = summarizeCosts(counts[i], cost.byRow[i], exactCosts[static_cast<std::size_t>(sizes[i])]);
-        }
-    }
-    addCostExponents(rows);
+    const std::vector<Row> rows =
+        summarizeRows(sizes, measurement, exactHeightLawTable(sizes), plan.costUpTo, expectedCosts(300));
     std::ostringstream out;
     writeTable(out, rows);
     writeCsv(out, rows, seed);
@@ -280,14 +287,15 @@ TEST(MeasureHeights, CostsAreThoseOfEachTreeBuilt) {
     const std::vector<std::int64_t> sizes{0, 1, 7, 60, 61};
     for (const Keys keys : {Keys::Dates, Keys::Permutation}) {
         Progress progress;
-        CostRequest cost;
-        cost.upTo = 60;
-        const auto counts = measureHeights(sizes, trees, 99, 3, progress, {}, keys, &cost);
-        ASSERT_EQ(cost.byRow.size(), sizes.size());
+        MeasurementPlan plan = planOf(sizes, trees, 99, 3, keys);
+        plan.costUpTo = 60;
+        const Measurement measurement = measureHeights(plan, progress);
+        const auto& counts = measurement.counts;
+        ASSERT_EQ(measurement.costs.size(), sizes.size());
         for (std::size_t row = 0; row < sizes.size(); ++row) {
             SCOPED_TRACE(sizes[row]);
             CostSums expected;
-            if (sizes[row] <= cost.upTo) {
+            if (sizes[row] <= *plan.costUpTo) {
                 expected.evaluations.assign(counts[row].size(), 0);
                 expected.squares.assign(counts[row].size(), 0);
                 for (std::int64_t t = 0; t < trees; ++t) {
@@ -301,11 +309,11 @@ TEST(MeasureHeights, CostsAreThoseOfEachTreeBuilt) {
                     std::uint64_t evaluations = 0;
                     const auto h = static_cast<std::size_t>(tree.recomputingHeight(evaluations));
                     expected.evaluations[h] += evaluations;
-                    expected.squares[h] += CostSum{evaluations} * evaluations;
+                    expected.squares[h] += UInt128{evaluations} * evaluations;
                 }
             }
-            EXPECT_TRUE(cost.byRow[row].evaluations == expected.evaluations);
-            EXPECT_TRUE(cost.byRow[row].squares == expected.squares);
+            EXPECT_TRUE(measurement.costs[row].evaluations == expected.evaluations);
+            EXPECT_TRUE(measurement.costs[row].squares == expected.squares);
         }
     }
 }
@@ -345,8 +353,8 @@ TEST(MeasureHeights, MeansAgreeWithTheExactLaw) {
     const double bound = 4 * 1.9147 / std::sqrt(200.0);
     for (const std::uint64_t seed : {1, 2, 3, 4, 5}) {
         Progress progress;
-        const auto counts = measureHeights({1000}, 200, seed, 4, progress);
-        const Row row = summarizeRow(1000, counts[0], nullptr);
+        const Measurement measurement = measureHeights(planOf({1000}, 200, seed, 4), progress);
+        const Row row = summarizeRow(1000, measurement.counts[0], nullptr);
         EXPECT_EQ(row.trees, 200);
         EXPECT_LE(std::fabs(row.mean - 22.0395), bound) << "seed " << seed << ", mean " << row.mean;
     }
@@ -405,7 +413,7 @@ TEST(LogSpacedSizes, GridFromTheFirstSizeUpToTheLast) {
         {3, 299, 1, {3, 30}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(logSpacedSizes(c.from, c.to, c.perDecade), c.sizes) << c.from << ".." << c.to;
+        EXPECT_EQ(sizesPerDecade(c.from, c.to, c.perDecade), c.sizes) << c.from << ".." << c.to;
     }
 }
 

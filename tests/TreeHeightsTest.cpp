@@ -5,8 +5,8 @@
 #include <numeric>
 #include <vector>
 
-#include "study/Study.h"
-#include "study/TreeHeights.h"
+#include "study/sampling/Keys.h"
+#include "study/sampling/TreeHeights.h"
 #include "tree/BST.h"
 
 namespace {

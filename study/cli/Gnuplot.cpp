@@ -1,0 +1,136 @@
+#include "study/cli/Gnuplot.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <sstream>
+#include <vector>
+
+#include "study/cli/Failure.h"
+#include "study/cli/Temporaries.h"
+
+extern char** environ;
+
+namespace {
+
+// The script in a temporary file, removed when this goes (or on a signal).
+class ScriptFile {
+public:
+    ScriptFile() : path_((std::filesystem::temp_directory_path() / "bst-heights-XXXXXX").string()) {
+        fd_ = mkostemp(path_.data(), O_CLOEXEC);
+        if (fd_ >= 0) {
+            slot_ = registerTemporary(path_);
+        }
+    }
+    ScriptFile(const ScriptFile&) = delete;
+    ScriptFile& operator=(const ScriptFile&) = delete;
+    ~ScriptFile() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+        if (slot_ != -2) {
+            unlink(path_.c_str());
+            forgetTemporary(slot_);
+        }
+    }
+
+    // Empty when the script is written whole, else why not.
+    std::string write(const std::string& script) {
+        if (fd_ < 0) {
+            return "cannot write the gnuplot script: " + systemError(errno);
+        }
+        const bool written = writeAll(fd_, script);
+        const int error = errno;
+        close(fd_);
+        fd_ = -1;
+        return written ? std::string() : "cannot write the gnuplot script: " + systemError(error);
+    }
+
+    std::string& path() { return path_; }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+    int slot_ = -2;  // -2: no file made
+};
+
+// Starts gnuplot on the script with its output to `out` and its messages
+// to `errors`; 0 with the child's pid, or the error.
+int spawnGnuplot(std::string& scriptPath, int out, int errors, pid_t& pid) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, errors, STDERR_FILENO);
+    // Arguments go straight to the program, never through a shell.
+    char program[] = "gnuplot";
+    std::vector<char*> argv{program, scriptPath.data(), nullptr};
+    const int spawned = posix_spawnp(&pid, program, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned;
+}
+
+// Everything until end of file, then closes it.
+std::string readAll(int fd) {
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) != 0;) {
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    return text;
+}
+
+// gnuplot's own report, cut to its first line that says something.
+std::string firstMessage(const std::string& messages) {
+    std::istringstream lines(messages);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.find_first_not_of(" \t^") != std::string::npos) {
+            return line;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string runGnuplot(const std::string& script, OutputFile& output) {
+    ScriptFile file;
+    if (std::string problem = file.write(script); !problem.empty()) {
+        return problem;
+    }
+    int errors[2];
+    if (pipe2(errors, O_CLOEXEC) != 0) {
+        return "cannot start gnuplot: " + systemError(errno);
+    }
+    pid_t pid = -1;
+    const int spawned = spawnGnuplot(file.path(), output.fd(), errors[1], pid);
+    close(errors[1]);
+    if (spawned != 0) {
+        close(errors[0]);
+        if (spawned == ENOENT) {
+            return "gnuplot is not installed (install the Debian package gnuplot-nox)";
+        }
+        return "cannot start gnuplot: " + systemError(spawned);
+    }
+    const std::string messages = readAll(errors[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        const std::string first = firstMessage(messages);
+        return "gnuplot failed" + (first.empty() ? std::string() : ": " + first);
+    }
+    return {};
+}

@@ -1,0 +1,99 @@
+#include "study/cli/OutputFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+
+#include "study/cli/Failure.h"
+#include "study/cli/Temporaries.h"
+
+bool writeAll(int fd, const std::string& content) {
+    std::size_t done = 0;
+    while (done < content.size()) {
+        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+OutputFile::OutputFile(std::string target) : target_(std::move(target)) {
+    const mode_t mask = umask(0);
+    umask(mask);
+    mode_ = 0666 & ~mask;
+    std::filesystem::path destination(target_);
+    struct stat info {};
+    if (stat(target_.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) {
+            fail("cannot write " + target_ + ": it is a directory");
+        }
+        if (!S_ISREG(info.st_mode)) {
+            fd_ = open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+            if (fd_ < 0) {
+                fail("cannot write " + target_ + ": " + systemError(errno));
+            }
+            return;
+        }
+        if (access(target_.c_str(), W_OK) != 0) {
+            fail("cannot write " + target_ + ": " + systemError(errno));
+        }
+        destination = std::filesystem::canonical(destination);
+        mode_ = info.st_mode & 07777;
+    }
+    const std::filesystem::path folder = destination.has_parent_path() ? destination.parent_path() : ".";
+    std::string pattern = (folder / std::string(".").append(destination.filename().string()).append(".XXXXXX")).string();
+    fd_ = mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd_ < 0) {
+        fail("cannot write " + target_ + ": " + systemError(errno));
+    }
+    destination_ = destination.string();
+    temporary_ = pattern;
+    slot_ = registerTemporary(temporary_);
+}
+
+void OutputFile::write(const std::string& content) {
+    if (!writeAll(fd_, content)) {
+        fail("cannot write " + target_ + ": " + systemError(errno));
+    }
+}
+
+void OutputFile::commit() {
+    // A replaced file keeps its permissions; a new one gets the usual.
+    if (!temporary_.empty()) {
+        fchmod(fd_, mode_);
+    }
+    const int closed = close(fd_);
+    fd_ = -1;
+    if (closed != 0) {
+        fail("cannot write " + target_ + ": " + systemError(errno));
+    }
+    if (temporary_.empty()) {
+        return;
+    }
+    if (std::rename(temporary_.c_str(), destination_.c_str()) != 0) {
+        fail("cannot write " + target_ + ": " + systemError(errno));
+    }
+    forgetTemporary(slot_);
+    temporary_.clear();
+}
+
+void OutputFile::discard() {
+    if (fd_ >= 0) {
+        close(fd_);
+        fd_ = -1;
+    }
+    if (!temporary_.empty()) {
+        unlink(temporary_.c_str());
+        forgetTemporary(slot_);
+        temporary_.clear();
+    }
+}

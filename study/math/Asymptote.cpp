@@ -1,0 +1,12 @@
+#include "study/math/Asymptote.h"
+
+#include <cmath>
+#include <limits>
+
+double heightAsymptote(std::int64_t n) {
+    if (n < 2) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    const double ln = std::log(static_cast<double>(n));
+    return reedAlpha * ln - reedBeta * std::log(ln);
+}

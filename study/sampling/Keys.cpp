@@ -1,0 +1,64 @@
+#include "study/sampling/Keys.h"
+
+#include <algorithm>
+#include <numeric>
+#include <utility>
+
+namespace {
+
+// splitmix64's finaliser: nearby inputs give unrelated outputs.
+std::uint64_t mix(std::uint64_t x) {
+    x += 0x9e3779b97f4a7c15ULL;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+    return x ^ (x >> 31);
+}
+
+// Uniform on 0..range-1 from the engine's whole 64-bit output: the high word
+// of output * range (Lemire), formed from 32-bit halves. Its bias, below
+// range / 2^64, is far below anything a height can show; the standard
+// distributions would differ between standard libraries.
+std::uint64_t below(RandomEngine& engine, std::uint64_t range) {
+    const std::uint64_t x = engine();
+    const std::uint64_t high = (x >> 32) * range + (((x & 0xffffffffU) * range) >> 32);
+    return high >> 32;
+}
+
+}  // namespace
+
+std::uint64_t treeSeed(std::uint64_t runSeed, std::int64_t size, std::int64_t tree) {
+    return mix(mix(mix(runSeed) ^ static_cast<std::uint64_t>(size)) ^ static_cast<std::uint64_t>(tree));
+}
+
+std::int64_t distinctRandomDates() {
+    // Years 0..32767, every day of every month.
+    std::int64_t days = 0;
+    for (std::int32_t year = 0; year <= 32767; ++year) {
+        days += isLeapYear(year) ? 366 : 365;
+    }
+    return days;
+}
+
+void drawKeys(Keys keys, std::int64_t size, RandomEngine& engine, std::vector<Date>& out) {
+    out.resize(static_cast<std::size_t>(std::max<std::int64_t>(size, 0)));
+    if (keys == Keys::Dates) {
+        for (Date& date : out) {
+            randomize(date, engine);
+        }
+        return;
+    }
+    // Each key is a date of its own, in key order.
+    std::vector<std::uint32_t> order;
+    randomOrder(size, engine, order);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        out[i] = Date{static_cast<std::int32_t>(order[i]), 1, 1};
+    }
+}
+
+void randomOrder(std::int64_t size, RandomEngine& engine, std::vector<std::uint32_t>& out) {
+    out.resize(static_cast<std::size_t>(std::max<std::int64_t>(size, 0)));
+    std::iota(out.begin(), out.end(), std::uint32_t{1});
+    for (std::size_t i = out.size(); i > 1; --i) {
+        std::swap(out[i - 1], out[below(engine, i)]);
+    }
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "dates/Date.h"
+
+// The keys a random tree is built from, and the seed that fixes each tree.
+
+// What a tree of size n is built from.
+enum class Keys {
+    Dates,        // n dates drawn as randomize draws them; a repeated one is dropped
+    Permutation,  // the keys 1..n inserted in a uniformly random order
+};
+
+// The seed of tree `tree` of size `size` in a run seeded `runSeed`. Rows do
+// not share trees: tree i of one size is not a prefix of tree i of another.
+std::uint64_t treeSeed(std::uint64_t runSeed, std::int64_t size, std::int64_t tree);
+
+// Number of distinct dates randomize can draw: no tree holds more.
+std::int64_t distinctRandomDates();
+
+// The keys of one tree in insertion order, drawn from `engine`.
+void drawKeys(Keys keys, std::int64_t size, RandomEngine& engine, std::vector<Date>& out);
+
+// The keys 1..size in a uniformly random order (Fisher-Yates), drawn as
+// drawKeys draws them in permutation mode.
+void randomOrder(std::int64_t size, RandomEngine& engine, std::vector<std::uint32_t>& out);

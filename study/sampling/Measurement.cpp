@@ -1,0 +1,229 @@
+#include "study/sampling/Measurement.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <numeric>
+
+#include "study/sampling/JoinedThreads.h"
+#include "study/sampling/TreeHeights.h"
+#include "tree/BST.h"
+
+double treeWork(std::int64_t size, double evaluations) {
+    const auto n = static_cast<double>(size);
+    // An evaluation takes about a quarter of an insertion's step.
+    return n * std::log2(n + 2) + evaluations / 4;
+}
+
+namespace {
+
+bool costed(const MeasurementPlan& plan, std::int64_t size) {
+    return plan.costUpTo && size <= *plan.costUpTo;
+}
+
+double rowWork(const MeasurementPlan& plan, std::size_t row) {
+    const std::int64_t size = plan.sizes[row];
+    const bool weighed = costed(plan, size) && row < plan.expectedCosts.size();
+    return treeWork(size, weighed ? plan.expectedCosts[row] : 0);
+}
+
+}  // namespace
+
+double plannedWork(const MeasurementPlan& plan) {
+    double work = 0;
+    for (std::size_t row = 0; row < plan.sizes.size(); ++row) {
+        work += rowWork(plan, row) * static_cast<double>(plan.trees);
+    }
+    return work;
+}
+
+void Progress::treeDone(double work) {
+    treesDone.fetch_add(1, std::memory_order_relaxed);
+    // atomic<double>::fetch_add is not in every standard library yet.
+    double before = workDone.load(std::memory_order_relaxed);
+    while (!workDone.compare_exchange_weak(before, before + work, std::memory_order_relaxed)) {
+    }
+}
+
+namespace {
+
+// One worker's trees, its arrays reused from tree to tree, and its share of
+// the counts and sums.
+class Worker {
+public:
+    explicit Worker(const MeasurementPlan& plan)
+        : plan_(plan), counts_(plan.sizes.size()), costs_(plan.sizes.size()) {}
+
+    void measure(std::size_t row, std::int64_t number) {
+        const std::int64_t size = plan_.sizes[row];
+        const bool withCost = costed(plan_, size);
+        // The passes are faster than building the tree at every size
+        // (bench/HeightBench.cpp), the smallest included.
+        const bool byPasses = !withCost && size <= HeightPasses::largestSize;
+        int height = -1;
+        if (byPasses) {
+            engine_.seed(treeSeed(plan_.seed, size, number));
+            height = passes_.height(plan_.keys, size, engine_);
+        }
+        std::uint64_t evaluations = 0;
+        if (!byPasses || number == 0 || plan_.verifyEveryTree) {
+            height = builtHeight(size, number, height, withCost ? &evaluations : nullptr);
+            if (byPasses) {
+                // A tree built only to check the passes: its keys go too.
+                drawn_ = {};
+            }
+        }
+        count(row, height, withCost, evaluations);
+    }
+
+    const std::vector<HeightCounts>& counts() const { return counts_; }
+    const std::vector<CostSums>& costs() const { return costs_; }
+
+private:
+    // The height of the tree built by insertion, checked against the
+    // passes' (when not negative); recomputingHeight's evaluations counted
+    // into `evaluations` when asked for.
+    int builtHeight(std::int64_t size, std::int64_t number, int passes, std::uint64_t* evaluations) {
+        engine_.seed(treeSeed(plan_.seed, size, number));
+        drawKeys(plan_.keys, size, engine_, drawn_);
+        for (const Date& date : drawn_) {
+            tree_.insert(date);
+        }
+        const int height = tree_.height();
+        if (passes >= 0 && passes != height) {
+            throw HeightMismatch{size, number, passes, height};
+        }
+        if (evaluations != nullptr) {
+            tree_.recomputingHeight(*evaluations);
+        }
+        tree_.clear();
+        return height;
+    }
+
+    void count(std::size_t row, int height, bool withCost, std::uint64_t evaluations) {
+        const auto h = static_cast<std::size_t>(height);
+        HeightCounts& counts = counts_[row];
+        if (counts.size() <= h) {
+            counts.resize(h + 1);
+        }
+        ++counts[h];
+        if (withCost) {
+            CostSums& sums = costs_[row];
+            if (sums.evaluations.size() <= h) {
+                sums.evaluations.resize(h + 1);
+                sums.squares.resize(h + 1);
+            }
+            sums.evaluations[h] += evaluations;
+            sums.squares[h] += UInt128{evaluations} * evaluations;
+        }
+    }
+
+    const MeasurementPlan& plan_;
+    std::vector<HeightCounts> counts_;
+    std::vector<CostSums> costs_;
+    BST tree_;
+    RandomEngine engine_;
+    std::vector<Date> drawn_;
+    HeightPasses passes_;
+};
+
+// Calls work(worker, stop) on `workers` threads and tick() about ten times
+// a second from this one until all have returned. When one throws, `stop`
+// is set for the others to finish early, and the first exception is thrown
+// here once all have stopped.
+void runWorkers(unsigned workers, const std::function<void(unsigned, const std::atomic<bool>&)>& work,
+                const std::function<void()>& tick) {
+    std::atomic<bool> stop{false};
+    std::exception_ptr failure;
+    std::mutex mutex;
+    std::condition_variable finished;
+    unsigned running = workers;
+    auto guarded = [&](unsigned worker) {
+        try {
+            work(worker, stop);
+        } catch (...) {
+            std::lock_guard lock(mutex);
+            if (!failure) {
+                failure = std::current_exception();
+            }
+            stop = true;
+        }
+        std::lock_guard lock(mutex);
+        --running;
+        finished.notify_all();
+    };
+    {
+        JoinedThreads pool;
+        for (unsigned w = 0; w < workers; ++w) {
+            pool.start(guarded, w);
+        }
+        std::unique_lock lock(mutex);
+        while (!finished.wait_for(lock, std::chrono::milliseconds(100), [&] { return running == 0; })) {
+            if (tick) {
+                lock.unlock();
+                tick();
+                lock.lock();
+            }
+        }
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+template <class T>
+void addInto(std::vector<T>& total, const std::vector<T>& part) {
+    if (total.size() < part.size()) {
+        total.resize(part.size());
+    }
+    for (std::size_t h = 0; h < part.size(); ++h) {
+        total[h] += part[h];
+    }
+}
+
+// Sums of the workers' counts: the same whichever worker built which tree.
+Measurement merged(const std::vector<std::unique_ptr<Worker>>& crew, std::size_t rows) {
+    Measurement measurement{std::vector<HeightCounts>(rows), std::vector<CostSums>(rows)};
+    for (const auto& worker : crew) {
+        for (std::size_t row = 0; row < rows; ++row) {
+            addInto(measurement.counts[row], worker->counts()[row]);
+            addInto(measurement.costs[row].evaluations, worker->costs()[row].evaluations);
+            addInto(measurement.costs[row].squares, worker->costs()[row].squares);
+        }
+    }
+    return measurement;
+}
+
+}  // namespace
+
+Measurement measureHeights(const MeasurementPlan& plan, Progress& progress, const std::function<void()>& tick) {
+    const std::vector<std::int64_t>& sizes = plan.sizes;
+    // The largest trees go first, so no worker is left with one at the end.
+    std::vector<std::size_t> order(sizes.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return sizes[a] > sizes[b]; });
+    const std::int64_t trees = plan.trees;
+    const std::int64_t tasks = static_cast<std::int64_t>(sizes.size()) * std::max<std::int64_t>(trees, 0);
+    const auto workers = static_cast<unsigned>(std::clamp<std::int64_t>(tasks, 1, std::max(1U, plan.threads)));
+
+    std::vector<std::unique_ptr<Worker>> crew;
+    for (unsigned w = 0; w < workers; ++w) {
+        crew.push_back(std::make_unique<Worker>(plan));
+    }
+    std::atomic<std::int64_t> next{0};
+    runWorkers(
+        workers,
+        [&](unsigned w, const std::atomic<bool>& stop) {
+            for (std::int64_t task; !stop && (task = next.fetch_add(1)) < tasks;) {
+                const std::size_t row = order[static_cast<std::size_t>(task / trees)];
+                crew[w]->measure(row, task % trees);
+                progress.treeDone(rowWork(plan, row));
+            }
+        },
+        tick);
+    return merged(crew, sizes.size());
+}
