@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "study/cli/Failure.h"
+#include "study/cli/Options.h"
+
+namespace {
+
+Settings read(std::vector<std::string> args) {
+    args.insert(args.begin(), "bst-heights");
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
+    }
+    const std::optional<Settings> settings = readCommandLine(static_cast<int>(argv.size()), argv.data());
+    EXPECT_TRUE(settings);
+    return settings.value_or(Settings{});
+}
+
+// The message a refused command line gets, or "" when it is taken.
+std::string refusal(const std::vector<std::string>& args) {
+    try {
+        read(args);
+    } catch (const Failure& failure) {
+        return failure.message;
+    }
+    return "";
+}
+
+// "At most" in the help is inclusive: each bound is taken, one past it not.
+TEST(Options, BoundsAreInclusive) {
+    EXPECT_EQ(read({"--threads", "1024"}).threads, 1024U);
+    EXPECT_EQ(read({"--sizes", "1,2,3,4", "--show", "4,3,2,1"}).show.size(), 4U);
+    EXPECT_EQ(read({"--predict-slow-e", "20000"}).predictSlowE, 20000);
+    EXPECT_EQ(read({"--trees", "1e9"}).trees, 1'000'000'000);
+    EXPECT_EQ(read({"--from", "1", "--to", "10", "--per-decade", "1000"}).sizes.size(), 10U);
+    EXPECT_EQ(read({"--seed", "18446744073709551615"}).seed, 18446744073709551615ULL);
+    EXPECT_EQ(read({"--seed", "0"}).seed, 0U);
+    EXPECT_EQ(read({"--cost-max", "1"}).costMax, 1);
+
+    EXPECT_EQ(refusal({"--threads", "1025"}), "--threads: 1025 is too large (at most 1024)");
+    EXPECT_EQ(refusal({"--sizes", "1,2,3,4,5", "--show", "1,2,3,4,5"}), "--show: at most 4 sizes, not 5");
+    EXPECT_EQ(refusal({"--predict-slow-e", "20001"}), "--predict-slow-e: 20001 is too large (at most 20000)");
+    EXPECT_EQ(refusal({"--trees", "1000000001"}), "--trees: 1000000001 is too large (at most 1000000000)");
+    EXPECT_EQ(refusal({"--from", "1", "--to", "10", "--per-decade", "1001"}),
+              "--per-decade: 1001 is too large (at most 1000)");
+    EXPECT_EQ(refusal({"--seed", "18446744073709551616"}),
+              "--seed: 18446744073709551616 is too large (at most 18446744073709551615)");
+    EXPECT_EQ(refusal({"--cost-max", "0"}), "--cost-max: must be at least 1, not 0");
+}
+
+// Each message names the rule the figure broke.
+TEST(Options, FiguresAreRefusedForTheRuleTheyBreak) {
+    struct Case {
+        std::string text;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"0", "--sizes: must be at least 1, not 0"},
+        {"-3", "--sizes: must be at least 1, not -3"},
+        {"-0", "--sizes: must be at least 1, not -0"},
+        {"-99999999999999999999", "--sizes: must be at least 1, not -99999999999999999999"},
+        {"99999999999999999999", "--sizes: 99999999999999999999 is too large (at most 9223372036854775807)"},
+        {"1e19", "--sizes: 1e19 is too large (at most 9223372036854775807)"},
+        {"1e999999999999", "--sizes: 1e999999999999 is too large (at most 9223372036854775807)"},
+        {"0e999999999999", "--sizes: must be at least 1, not 0e999999999999"},
+        {"10e-1", "--sizes: '10e-1' has a negative power of ten"},
+        {"ten", "--sizes: 'ten' is not a whole number"},
+        {"1.5", "--sizes: '1.5' is not a whole number"},
+        {"1e", "--sizes: '1e' is not a whole number"},
+        {"1e6x", "--sizes: '1e6x' is not a whole number"},
+        {"0x10", "--sizes: '0x10' is not a whole number"},
+        {"--5", "--sizes: '--5' is not a whole number"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(refusal({"--sizes=" + c.text}), c.message) << c.text;
+    }
+    EXPECT_EQ(refusal({"--seed", "-1"}), "--seed: must be at least 0, not -1");
+    EXPECT_EQ(read({"--sizes", "+5,25e4,1E1"}).sizes, (std::vector<std::int64_t>{5, 10, 250'000}));
+}
+
+}  // namespace

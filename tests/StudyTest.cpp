@@ -13,6 +13,7 @@
 #include "study/math/CostLaw.h"
 #include "study/math/HeightLaw.h"
 #include "study/math/SizeGrid.h"
+#include "study/report/Plots.h"
 #include "study/report/Rows.h"
 #include "study/report/Table.h"
 #include "study/sampling/JoinedThreads.h"
@@ -65,6 +66,12 @@ TEST(ExactLaw, MatchesEveryInsertionOrderUpToEight) {
     }
 }
 
+// E[H_n] and sd[H_n] from computations of their own: n = 3 and 10 by
+// brute force over every order (exact fractions), n = 100 by the recurrence
+// in exact rational arithmetic, n = 1000 and 10,000 by the direct quadratic
+// recurrence in 128-bit floating point. The tolerances are a few times the
+// differences seen (1.7e-14 at 100, 7.9e-14 at 1000 and 5.8e-13 at 10,000
+// in the mean): a law rounded by truncation instead is 7e-13 off at 100.
 TEST(ExactLaw, KnownValues) {
     struct Case {
         std::int64_t n;
@@ -78,9 +85,9 @@ TEST(ExactLaw, KnownValues) {
         {2, 2, 0, 0, 0},
         {3, 8.0L / 3, 4 * lawUnit, 0, 0},
         {10, 6397.0L / 1134, 32 * lawUnit, 0, 0},
-        {100, 13.285846442755L, 1e-12L, 0, 0},
-        {1000, 22.039506L, 5e-7L, 1.914745L, 5e-7L},
-        {10000, 31.216590L, 5e-7L, 2.079060L, 5e-7L},
+        {100, 13.285846442754755965L, 1e-13L, 1.5881151298019224047L, 5e-13L},
+        {1000, 22.039506017823964878L, 5e-13L, 1.914745044993343463L, 2e-12L},
+        {10000, 31.216590301832785688L, 3e-12L, 2.079060193643554452L, 1e-11L},
     };
     std::vector<std::int64_t> sizes;
     for (const Case& c : cases) {
@@ -131,8 +138,9 @@ std::vector<long double> directNextLevel(const std::vector<long double>& f) {
 }
 
 // Every level the fast sweep makes up to 20,000, against the direct
-// recurrence from the same start: each F_h(n) within 1e-12, and E[H_n] and
-// sd[H_n] the same to six decimals at every size.
+// recurrence from the same start: each F_h(n) within 2e-13 (the largest
+// difference is 8.0e-14; rounding by truncation instead makes it 2.8e-12),
+// and E[H_n] and sd[H_n] the same to six decimals at every size.
 TEST(ExactLaw, AgreesWithTheDirectRecurrenceUpToTwentyThousand) {
     constexpr std::int64_t top = 20'000;
     std::vector<std::vector<std::uint64_t>> levels;
@@ -149,7 +157,7 @@ TEST(ExactLaw, AgreesWithTheDirectRecurrenceUpToTwentyThousand) {
         for (std::size_t n = 0; n <= static_cast<std::size_t>(top); ++n) {
             const long double fast = std::ldexp(static_cast<long double>(levels[h][n]), -lawFractionBits);
             worst = std::max(worst, std::fabs(fast - direct[n]));
-            ASSERT_LE(std::fabs(fast - direct[n]), 1e-12L) << "F_" << h << "(" << n << ")";
+            ASSERT_LE(std::fabs(fast - direct[n]), 2e-13L) << "F_" << h << "(" << n << ")";
             first[n] += 1 - direct[n];
             second[n] += static_cast<long double>(2 * h + 1) * (1 - direct[n]);
         }
@@ -197,6 +205,13 @@ TEST(ChiSquare, TailsArePooledIntoCellsOfFiveExpected) {
     EXPECT_EQ(pooledCells(mass, 100), (std::vector<std::size_t>{0, 3, 4}));
     EXPECT_EQ(pooledCells(mass, 16.8), (std::vector<std::size_t>{0, 3}));
     EXPECT_EQ(pooledCells(mass, 4), (std::vector<std::size_t>{0}));
+    // A cell closes at exactly 5 expected.
+    EXPECT_EQ(pooledCells({0.5, 0.5}, 10), (std::vector<std::size_t>{0, 1}));
+    // Four keys, 12 trees: heights 3 and 4 expect 8 and 4, so the short last
+    // cell joins the first and there is nothing to test.
+    const std::vector<double> four{0, 0, 0, 2.0 / 3, 1.0 / 3};
+    EXPECT_EQ(pooledCells(four, 12), (std::vector<std::size_t>{0}));
+    EXPECT_FALSE(chiSquareTest({0, 0, 0, 9, 3}, four));
 
     // Cells hold 30.5, 40 and 29.5 expected; a height beyond the law's last
     // (9) counts in the last cell.
@@ -349,7 +364,8 @@ TEST(SummarizeCosts, FiguresOfAKnownSetOfCosts) {
 }
 
 TEST(MeasureHeights, MeansAgreeWithTheExactLaw) {
-    // Four standard errors of a mean of 200 heights of size 1000.
+    // Four standard errors of a mean of 200 heights of size 1000, around
+    // E[H_1000] (sd[H_1000] = 1.9147, both from ExactLaw.KnownValues).
     const double bound = 4 * 1.9147 / std::sqrt(200.0);
     for (const std::uint64_t seed : {1, 2, 3, 4, 5}) {
         Progress progress;
@@ -384,8 +400,11 @@ TEST(SummarizeRow, SizesWithOneShapeHaveNoSpread) {
     EXPECT_EQ(summarizeRow(2, HeightCounts{0, 0, 7}, &two).z, 0);
     EXPECT_EQ(summarizeRow(2, HeightCounts{0, 1, 6}, &two).z, -INFINITY);
     EXPECT_TRUE(std::isnan(summarizeRow(1, HeightCounts{0, 3}, &one).asymptote));
-    // One height: no cells to compare.
-    EXPECT_FALSE(summarizeRow(2, HeightCounts{0, 0, 7}, &two).fit);
+    // One height: no cells to compare, and every tree within 2 and 3 sd.
+    const Row same = summarizeRow(2, HeightCounts{0, 0, 7}, &two);
+    EXPECT_FALSE(same.fit);
+    EXPECT_EQ(same.within2, 1);
+    EXPECT_EQ(same.within3, 1);
 }
 
 // Only a size beyond the law's reach says so; one whose law was skipped
@@ -396,6 +415,41 @@ TEST(WriteTable, SaysWhereTheLawIsOutOfReach) {
     writeTable(skipped, {summarizeRow(exactLawLimit, HeightCounts{0, 0, 3}, nullptr)});
     EXPECT_NE(beyond.str().find("exact law not computed"), std::string::npos) << beyond.str();
     EXPECT_EQ(skipped.str().find("exact law"), std::string::npos) << skipped.str();
+}
+
+// The plots' curves: both ends, the sizes asked for, nothing outside.
+TEST(CurveSizes, FromTheFirstSizeToTheLastWithTheExtras) {
+    const std::vector<std::int64_t> curve = curveSizes(10, 100000, {7, 10, 333, 100000, 200000});
+    EXPECT_EQ(curve.front(), 10);
+    EXPECT_EQ(curve.back(), 100000);
+    EXPECT_LE(curve.size(), 302U);
+    EXPECT_TRUE(std::is_sorted(curve.begin(), curve.end()));
+    EXPECT_TRUE(std::adjacent_find(curve.begin(), curve.end()) == curve.end());
+    EXPECT_TRUE(std::binary_search(curve.begin(), curve.end(), 333));
+    EXPECT_EQ(curveSizes(5, 5, {5, 6}), std::vector<std::int64_t>{5});
+    EXPECT_EQ(curveSizes(1, 2, {}), (std::vector<std::int64_t>{1, 2}));
+    EXPECT_TRUE(curveSizes(6, 5, {5}).empty());
+}
+
+// Every row within the law's reach gets its law, with or without each plot;
+// the height plot adds its curve's points, the cost plot its own.
+TEST(LawSizesWanted, EveryRowWithinReachWhateverThePlots) {
+    const std::vector<std::int64_t> sizes{10, 100, 100'000, exactLawLimit, exactLawLimit + 1};
+    const std::vector<std::int64_t> costRows{10, 100};
+    for (const bool heightPlot : {false, true}) {
+        for (const bool costPlot : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "height plot " << heightPlot << ", cost plot " << costPlot);
+            const std::vector<std::int64_t> wanted =
+                lawSizesWanted(sizes, heightPlot, costPlot ? costRows : std::vector<std::int64_t>{});
+            for (const std::int64_t n : sizes) {
+                EXPECT_EQ(std::binary_search(wanted.begin(), wanted.end(), n), n <= exactLawLimit) << n;
+            }
+            EXPECT_EQ(std::binary_search(wanted.begin(), wanted.end(), 11), heightPlot || costPlot);
+            EXPECT_EQ(std::any_of(wanted.begin(), wanted.end(),
+                                  [](std::int64_t n) { return n > 100'000 && n < exactLawLimit; }),
+                      heightPlot);
+        }
+    }
 }
 
 TEST(LogSpacedSizes, GridFromTheFirstSizeUpToTheLast) {

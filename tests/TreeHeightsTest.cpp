@@ -82,6 +82,8 @@ TEST(TreeHeights, ChainsRepeatsAndEqualKeys) {
         {"all equal", std::vector<std::uint32_t>(1000, 42), 1},
         {"repeats kept at their first draw", {5, 3, 8, 3, 5, 9, 8, 10}, 4},
         {"a repeat of the root between", {2, 1, 2, 3, 2, 4}, 3},
+        // Kept at its last draw, the repeated 2 would come after 3 and 1: height 3.
+        {"a repeat dropped, not moved to its last draw", {2, 3, 1, 2}, 2},
         {"ascending", ascending, 30000},
         {"descending", descending, 30000},
         {"zigzag", zigzag, 1000},

@@ -2,10 +2,11 @@
 """bst-heights run as a user runs it: arguments, exit status, standard
 output and error, the files it writes, and the ones it must not leave.
 
-Usage: study_cli.py PATH-TO-bst-heights PATH-TO-README.md
+Usage: study_cli.py PATH-TO-bst-heights PATH-TO-THE-GUIDE.md
 """
 import csv
 import io
+import itertools
 import math
 import os
 import pty
@@ -20,7 +21,7 @@ import time
 import unittest
 
 PROGRAM = ""
-README = ""
+GUIDE = ""
 TIMEOUT = 120
 
 
@@ -29,12 +30,17 @@ def run(*args, env=None, stderr=subprocess.PIPE):
                           stderr=stderr, env=env, timeout=TIMEOUT, text=True)
 
 
+def guide_section(heading):
+    """The guide's text from the first line naming `heading` to the next heading."""
+    with open(GUIDE, encoding="utf-8") as guide:
+        text = guide.read()
+    return text.split(heading, 1)[1].split("\n#", 1)[0]
+
+
 def documented_columns(with_cost=False):
-    """The CSV columns, in order, from the README's tables of them: the
+    """The CSV columns, in order, from the guide's tables of them: the
     first lists every run's, the second those --cost adds before `seed`."""
-    with open(README, encoding="utf-8") as readme:
-        text = readme.read()
-    section = text.split("CSV columns", 1)[1].split("\n#", 1)[0]
+    section = guide_section("CSV columns")
     tables = [re.findall(r"^\| `([a-z_0-9]+)` \|", block, flags=re.MULTILINE)
               for block in re.split(r"\n\s*\n", section)]
     plain, cost = [table for table in tables if table]
@@ -110,6 +116,42 @@ class CommandLine(unittest.TestCase):
                        "--csv", "--plot", "--distribution", "--show", "--keys", "--no-law", "--quiet", "--cost",
                        "--cost-max", "--cost-plot", "--predict-slow-e", "--verify"]:
             self.assertIn(option, result.stdout)
+
+    def test_documented_options_are_the_tools_own(self):
+        """The guide's options table names every option --help lists and no
+        other, each with the default the tool shows."""
+        help_text = run("--help").stdout
+        defined = {}
+        for line in help_text.splitlines():
+            match = re.match(r"^  (-\S+)(?: \S+?(?:=(\S+))?)?(?:\s|$)", line)
+            if match:
+                for name in match.group(1).split(","):
+                    if name.startswith("--"):
+                        defined[name] = match.group(2)
+        rows = re.findall(r"^\| `([^`]+)` \|", guide_section("## Options"), flags=re.MULTILINE)
+        documented = {name: cell for cell in rows for name in re.findall(r"--[a-z-]+", cell)}
+        self.assertEqual(sorted(documented), sorted(defined))
+        for name, default in defined.items():
+            if default is not None:
+                with self.subTest(option=name):
+                    self.assertIn(f"{name} {default}", documented[name])
+
+    def test_every_row_has_its_law_whatever_else_is_asked(self):
+        for cost in ([], ["--cost"], ["--cost-max", "100"]):
+            for plots in itertools.product(*[[[], [flag, self.path(name)]] for flag, name in
+                                             (("--plot", "h.svg"), ("--distribution", "d.svg"),
+                                              ("--cost-plot", "c.svg"))]):
+                args = [*cost, *itertools.chain(*plots)]
+                with self.subTest(args=args):
+                    out = self.path("heights.csv")
+                    result = run("--sizes", "10,100,3000", "--trees", "30", "--seed", "3", "--csv", out, *args)
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    with open(out, newline="", encoding="utf-8") as f:
+                        records = list(csv.DictReader(f))
+                    self.assertEqual([r["n"] for r in records], ["10", "100", "3000"])
+                    for record in records:
+                        self.assertNotEqual(record["exact_mean"], "", record)
+                        self.assertNotEqual(record["p_value"], "", record)
 
     def test_csv_has_the_documented_columns_and_round_trips(self):
         out = self.path("heights.csv")
@@ -341,5 +383,5 @@ def read_all(fd):
 
 
 if __name__ == "__main__":
-    PROGRAM, README = sys.argv[1], sys.argv[2]
+    PROGRAM, GUIDE = sys.argv[1], sys.argv[2]
     unittest.main(argv=sys.argv[:1], verbosity=2)
