@@ -60,6 +60,25 @@ struct Figure {
     std::uint64_t magnitude = 0;
 };
 
+// Reads the decimal digits at `at` into `value`, or notes that they are
+// too many for 64 bits; false when there are none.
+bool readDigits(const char*& at, const char* end, std::uint64_t& value, bool& tooLarge) {
+    if (at == end || *at < '0' || *at > '9') {
+        return false;
+    }
+    const auto [after, error] = std::from_chars(at, end, value);
+    tooLarge = error == std::errc::result_out_of_range;
+    at = after;
+    return true;
+}
+
+void scaleByPowerOfTen(Figure& figure, std::uint64_t exponent, bool hugeExponent) {
+    for (std::uint64_t i = 0; figure.magnitude != 0 && !figure.tooLarge && (hugeExponent || i < exponent); ++i) {
+        figure.tooLarge = figure.magnitude > std::numeric_limits<std::uint64_t>::max() / 10;
+        figure.magnitude *= 10;
+    }
+}
+
 // Nothing when the text is not such a number; `why` then says what it is.
 std::optional<Figure> readFigure(const std::string& text, std::string& why) {
     const char* at = text.data();
@@ -68,14 +87,10 @@ std::optional<Figure> readFigure(const std::string& text, std::string& why) {
     if (at != end && (*at == '-' || *at == '+')) {
         figure.negative = *at++ == '-';
     }
-    const auto [afterDigits, digitsError] = std::from_chars(at, end, figure.magnitude);
-    // from_chars takes no sign of its own: a second one is not a number.
-    if (at == end || *at < '0' || *at > '9' || (digitsError != std::errc() && digitsError != std::errc::result_out_of_range)) {
-        why = "is not a whole number";
+    why = "is not a whole number";
+    if (!readDigits(at, end, figure.magnitude, figure.tooLarge)) {
         return std::nullopt;
     }
-    figure.tooLarge = digitsError == std::errc::result_out_of_range;
-    at = afterDigits;
     if (at != end && (*at == 'e' || *at == 'E')) {
         ++at;
         if (at != end && *at == '-') {
@@ -83,21 +98,13 @@ std::optional<Figure> readFigure(const std::string& text, std::string& why) {
             return std::nullopt;
         }
         std::uint64_t exponent = 0;
-        const auto [last, exponentError] = std::from_chars(at, end, exponent);
-        if (at == end || *at < '0' || *at > '9' || last != end ||
-            (exponentError != std::errc() && exponentError != std::errc::result_out_of_range)) {
-            why = "is not a whole number";
+        bool hugeExponent = false;
+        if (!readDigits(at, end, exponent, hugeExponent)) {
             return std::nullopt;
         }
-        const bool hugeExponent = exponentError == std::errc::result_out_of_range;
-        for (std::uint64_t i = 0; figure.magnitude != 0 && !figure.tooLarge && (hugeExponent || i < exponent); ++i) {
-            figure.tooLarge = figure.magnitude > std::numeric_limits<std::uint64_t>::max() / 10;
-            figure.magnitude *= 10;
-        }
-        at = end;
+        scaleByPowerOfTen(figure, exponent, hugeExponent);
     }
     if (at != end) {
-        why = "is not a whole number";
         return std::nullopt;
     }
     return figure;

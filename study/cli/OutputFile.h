@@ -4,6 +4,8 @@
 
 #include <string>
 
+// The tool's output files, each written whole or not at all.
+
 // Writes all of `content`, resuming after partial writes; false with errno
 // set when the descriptor refuses.
 bool writeAll(int fd, const std::string& content);

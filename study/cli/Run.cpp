@@ -195,6 +195,31 @@ int drawPlots(OutputFiles& files, const Settings& settings, const Results& resul
     return status;
 }
 
+// The trees measured with the progress bar shown, beside the exact figures;
+// nothing when the passes and a tree built by insertion disagree (said on
+// standard error).
+std::optional<Measurement> measure(const MeasurementPlan& plan, const ProgressBar& bar, ExactFigures& exact) {
+    Progress progress;
+    std::optional<Measurement> measurement;
+    try {
+        measurement = measureHeights(plan, progress, [&] { bar.draw(progress); });
+    } catch (const HeightMismatch& mismatch) {
+        bar.clear();
+        std::cerr << "bst-heights: tree " << mismatch.tree << " of size " << mismatch.size << " (seed " << plan.seed
+                  << "): the passes gave height " << mismatch.passes << ", the tree built by insertion "
+                  << mismatch.built << '\n';
+        return std::nullopt;
+    }
+    bar.draw(progress);
+    if (!exact.ready()) {
+        bar.note("finishing the exact law...");
+    }
+    exact.laws.wait();
+    exact.costs.wait();
+    bar.clear();
+    return measurement;
+}
+
 }  // namespace
 
 int run(const Settings& settings) {
@@ -210,25 +235,12 @@ int run(const Settings& settings) {
 
     const ProgressBar bar(!settings.quiet && isatty(STDERR_FILENO), tasks, plannedWork(plan));
     ExactFigures exact = startExactFigures(settings, cost);
-    Progress progress;
-    std::optional<Measurement> measurement;
-    try {
-        measurement = measureHeights(plan, progress, [&] { bar.draw(progress); });
-    } catch (const HeightMismatch& mismatch) {
-        bar.clear();
-        std::cerr << "bst-heights: tree " << mismatch.tree << " of size " << mismatch.size << " (seed "
-                  << settings.seed << "): the passes gave height " << mismatch.passes
-                  << ", the tree built by insertion " << mismatch.built << '\n';
+    const std::optional<Measurement> measurement = measure(plan, bar, exact);
+    if (!measurement) {
         return statusMismatch;
-    }
-    bar.draw(progress);
-    if (!exact.ready()) {
-        bar.note("finishing the exact law...");
     }
     const HeightLawTable laws = exact.laws.get();
     const std::vector<double> exactCosts = exact.costs.get();
-    bar.clear();
-
     const Results results{summarizeRows(settings.sizes, *measurement, laws, plan.costUpTo, exactCosts),
                           *measurement, laws, exactCosts};
     writeTable(std::cout, results.rows);

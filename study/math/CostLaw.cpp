@@ -59,6 +59,57 @@ void reverseInto(const std::vector<double>& from, std::vector<double>& to) {
     to.assign(from.rbegin(), from.rend());
 }
 
+// The sweep's state: levels h-1 and h-2 of F and B, the next level, and D.
+struct Levels {
+    explicit Levels(std::size_t width)
+        : f(width, 0), b(width, 0), fBefore(width, 0), bBefore(width, 0), nextF(width), nextB(width), a(width),
+          d(width, 0) {
+        f[0] = 1;  // level 0: only the empty tree, of cost 1
+        b[0] = 1;
+    }
+
+    std::vector<double> f, b;              // level h-1
+    std::vector<double> fBefore, bBefore;  // level h-2
+    std::vector<double> nextF, nextB, a;
+    std::vector<double> d;
+    std::vector<double> fReversed, levelsReversed;
+};
+
+// Level h from the two before it, for sizes up to `size`; returns the
+// largest step A_h / B_h over the sizes.
+double nextLevel(Levels& l, int h, std::size_t size) {
+    const std::size_t width = size + 1;
+    for (std::size_t i = 0; i < width; ++i) {
+        l.a[i] = l.b[i] - l.bBefore[i];
+        l.fBefore[i] += l.f[i];  // now F_{h-2} + F_{h-1}
+    }
+    reverseInto(l.f, l.fReversed);
+    reverseInto(l.fBefore, l.levelsReversed);
+    // F_{h-1} is zero from 2^(h-1) keys on, so level h from 2^h on.
+    const std::size_t top = h >= 62 ? size : std::min(size, (std::size_t{1} << h) - 1);
+    const std::size_t below = h >= 62 ? size : std::min(size, (std::size_t{1} << (h - 1)) - 1);
+    double largestStep = 0;
+    l.nextF[0] = 1;
+    l.nextB[0] = 1;
+    for (std::size_t n = 1; n <= top; ++n) {
+        const std::size_t m = n - 1;
+        // Level h-1 is zero above `below`.
+        const Sums sums =
+            sumsAt(l.f, l.b, l.a, l.fReversed, l.levelsReversed, m, m > below ? m - below : 0, std::min(m, below));
+        l.d[n] += sums.ag;
+        l.nextF[n] = sums.ff / static_cast<double>(n);
+        l.nextB[n] = (sums.ff + 2 * sums.bf + l.d[n]) / static_cast<double>(n);
+        largestStep = std::max(largestStep, (l.nextB[n] - l.b[n]) / l.nextB[n]);
+    }
+    std::fill(l.nextF.begin() + static_cast<std::ptrdiff_t>(top + 1), l.nextF.end(), 0);
+    std::fill(l.nextB.begin() + static_cast<std::ptrdiff_t>(top + 1), l.nextB.end(), 0);
+    l.fBefore.swap(l.f);  // level h-1; f's old sum is overwritten next level
+    l.f.swap(l.nextF);
+    l.bBefore.swap(l.b);
+    l.b.swap(l.nextB);
+    return largestStep;
+}
+
 }  // namespace
 
 std::vector<double> expectedCosts(std::int64_t maxSize) {
@@ -66,56 +117,23 @@ std::vector<double> expectedCosts(std::int64_t maxSize) {
         throw std::invalid_argument("cost law: size out of range");
     }
     const auto size = static_cast<std::size_t>(maxSize);
-    const std::size_t width = size + 1;
-    std::vector<double> f(width, 0), b(width, 0);              // level h-1
-    std::vector<double> fBefore(width, 0), bBefore(width, 0);  // level h-2
-    std::vector<double> nextF(width), nextB(width), a(width);
-    std::vector<double> d(width, 0);
-    std::vector<double> fReversed, levelsReversed;
-    f[0] = 1;  // level 0: only the empty tree, of cost 1
-    b[0] = 1;
+    Levels levels(size + 1);
     for (int h = 1;; ++h) {
-        for (std::size_t i = 0; i < width; ++i) {
-            a[i] = b[i] - bBefore[i];
-            fBefore[i] += f[i];  // now F_{h-2} + F_{h-1}
-        }
-        reverseInto(f, fReversed);
-        reverseInto(fBefore, levelsReversed);
-        // F_{h-1} is zero from 2^(h-1) keys on, so level h from 2^h on.
-        const std::size_t top = h >= 62 ? size : std::min(size, (std::size_t{1} << h) - 1);
-        const std::size_t below = h >= 62 ? size : std::min(size, (std::size_t{1} << (h - 1)) - 1);
-        double largestStep = 0;  // of A_h / B_h over the sizes
-        nextF[0] = 1;
-        nextB[0] = 1;
-        for (std::size_t n = 1; n <= top; ++n) {
-            const std::size_t m = n - 1;
-            // Level h-1 is zero above `below`.
-            const Sums sums = sumsAt(f, b, a, fReversed, levelsReversed, m, m > below ? m - below : 0,
-                                     std::min(m, below));
-            d[n] += sums.ag;
-            nextF[n] = sums.ff / static_cast<double>(n);
-            nextB[n] = (sums.ff + 2 * sums.bf + d[n]) / static_cast<double>(n);
-            largestStep = std::max(largestStep, (nextB[n] - b[n]) / nextB[n]);
-        }
-        std::fill(nextF.begin() + static_cast<std::ptrdiff_t>(top + 1), nextF.end(), 0);
-        std::fill(nextB.begin() + static_cast<std::ptrdiff_t>(top + 1), nextB.end(), 0);
-        fBefore.swap(f);  // level h-1; f's old sum is overwritten next level
-        f.swap(nextF);
-        bBefore.swap(b);
-        b.swap(nextB);
+        const double largestStep = nextLevel(levels, h, size);
+        const bool complete = h >= 62 || (std::size_t{1} << h) - 1 >= size;  // level h reaches every size
         // A tree of height h costs at most (3^(h+1) - 1) / 2, and P(H_n > h)
         // falls faster than 3^h grows once h is past the bulk of the law: so
         // when the last step was within rounding everywhere and most of the
         // largest size's mass is in, the levels left add nothing. No tree
         // of n keys is taller than n, so level n + 1 is exact in any case.
-        if ((top == size && f[size] > 0.5 && largestStep < 1e-15) || static_cast<std::size_t>(h) > size) {
+        if ((complete && levels.f[size] > 0.5 && largestStep < 1e-15) || static_cast<std::size_t>(h) > size) {
             break;
         }
     }
-    std::vector<double> costs(width, 0);
+    std::vector<double> costs(size + 1, 0);
     double sum = 0;  // of E[e_k] for k < n
     for (std::size_t n = 1; n <= size; ++n) {
-        sum += b[n - 1];
+        sum += levels.b[n - 1];
         costs[n] = 2 * sum / static_cast<double>(n);
     }
     return costs;

@@ -73,6 +73,34 @@ void writePoints(std::ostream& out, const char* name, const std::vector<std::pai
     out << "EOD\n";
 }
 
+// The share of the trees at each height they reach, as a named datablock.
+void writeShares(std::ostream& out, const std::string& name, const HeightCounts& counts) {
+    double trees = 0;
+    for (const std::int64_t c : counts) {
+        trees += static_cast<double>(c);
+    }
+    out << name << " << EOD\n";
+    for (std::size_t h = 0; h < counts.size(); ++h) {
+        if (counts[h] > 0) {
+            out << h << ' ' << csvNumber(static_cast<double>(counts[h]) / trees) << '\n';
+        }
+    }
+    out << "EOD\n";
+}
+
+// The exact P(H_n = h) as a named datablock.
+void writeMass(std::ostream& out, const std::string& name, const HeightLaw& law) {
+    out << name << " << EOD\n";
+    for (std::size_t h = 0; h < law.mass.size(); ++h) {
+        // Heights with less than a thousandth of a point's height would
+        // only crowd the axis.
+        if (law.mass[h] >= 1e-6) {
+            out << h << ' ' << csvNumber(law.mass[h]) << '\n';
+        }
+    }
+    out << "EOD\n";
+}
+
 }  // namespace
 
 std::vector<std::int64_t> lawSizesWanted(const std::vector<std::int64_t>& sizes, bool heightPlot,
@@ -152,33 +180,15 @@ void writeDistributionScript(std::ostream& out, const std::vector<ShownSize>& sh
         << "set yrange [0:*]\n";
     std::string plot;
     for (std::size_t i = 0; i < shown.size(); ++i) {
-        const ShownSize& s = shown[i];
-        const char* colour = colours[i % std::size(colours)];
-        double trees = 0;
-        for (const std::int64_t c : *s.counts) {
-            trees += static_cast<double>(c);
-        }
-        out << "$measured" << i << " << EOD\n";
-        for (std::size_t h = 0; h < s.counts->size(); ++h) {
-            if ((*s.counts)[h] > 0) {
-                out << h << ' ' << csvNumber(static_cast<double>((*s.counts)[h]) / trees) << '\n';
-            }
-        }
-        out << "EOD\n";
-        plot += std::string(plot.empty() ? "plot " : ", \\\n  ") + "$measured" + std::to_string(i) +
-                " using 1:2 with boxes linecolor rgb '" + colour + "' title 'n = " + std::to_string(s.size) +
+        const std::string colour = colours[i % std::size(colours)];
+        const std::string name = std::to_string(i);
+        writeShares(out, "$measured" + name, *shown[i].counts);
+        plot += std::string(plot.empty() ? "plot " : ", \\\n  ") + "$measured" + name +
+                " using 1:2 with boxes linecolor rgb '" + colour + "' title 'n = " + std::to_string(shown[i].size) +
                 ", measured'";
-        if (s.law != nullptr) {
-            out << "$exact" << i << " << EOD\n";
-            for (std::size_t h = 0; h < s.law->mass.size(); ++h) {
-                // Heights with less than a thousandth of a point's height
-                // would only crowd the axis.
-                if (s.law->mass[h] >= 1e-6) {
-                    out << h << ' ' << csvNumber(s.law->mass[h]) << '\n';
-                }
-            }
-            out << "EOD\n";
-            plot += ", \\\n  $exact" + std::to_string(i) + " using 1:2 with points pointtype 7 pointsize 0.8 linecolor rgb '" +
+        if (shown[i].law != nullptr) {
+            writeMass(out, "$exact" + name, *shown[i].law);
+            plot += ", \\\n  $exact" + name + " using 1:2 with points pointtype 7 pointsize 0.8 linecolor rgb '" +
                     colour + "' title 'exact P(H_n = h)'";
         }
     }
