@@ -5,7 +5,6 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -14,22 +13,15 @@
 #include <thread>
 
 #include "study/cli/Failure.h"
+#include "study/cli/Figures.h"
+#include "study/cli/MemoryCheck.h"
 #include "study/math/CostLaw.h"
 #include "study/math/SizeGrid.h"
 #include "study/sampling/Measurement.h"
 
 namespace {
 
-// What one stored date costs: the node and its allocator chunk.
-constexpr std::int64_t bytesPerNode = 48;
-// The passes' arrays: a slot of 8 bytes and the radix sort's second one for
-// dates, or a 4-byte place in the shuffled order for a permutation.
-constexpr std::int64_t bytesPerDatePassKey = 16;
-constexpr std::int64_t bytesPerPermutationPassKey = 12;
-
-// Figures arrive as text and are read here, strictly: CLI11 would wrap a
-// negative seed, take a number past the 64-bit range as the largest one, and
-// read 0x10 as 16.
+// The options as CLI11 reads them; figures stay text, for parseFigure.
 struct Options {
     std::vector<std::string> sizes;
     std::string from;
@@ -52,86 +44,6 @@ struct Options {
     std::string predictSlowE;
 };
 
-// A whole number as written: an optional sign, decimal digits and an
-// optional power of ten (1e6, 25e4); its value, or that it is too large.
-struct Figure {
-    bool negative = false;
-    bool tooLarge = false;  // beyond 64 bits
-    std::uint64_t magnitude = 0;
-};
-
-// Reads the decimal digits at `at` into `value`, or notes that they are
-// too many for 64 bits; false when there are none.
-bool readDigits(const char*& at, const char* end, std::uint64_t& value, bool& tooLarge) {
-    if (at == end || *at < '0' || *at > '9') {
-        return false;
-    }
-    const auto [after, error] = std::from_chars(at, end, value);
-    tooLarge = error == std::errc::result_out_of_range;
-    at = after;
-    return true;
-}
-
-void scaleByPowerOfTen(Figure& figure, std::uint64_t exponent, bool hugeExponent) {
-    for (std::uint64_t i = 0; figure.magnitude != 0 && !figure.tooLarge && (hugeExponent || i < exponent); ++i) {
-        figure.tooLarge = figure.magnitude > std::numeric_limits<std::uint64_t>::max() / 10;
-        figure.magnitude *= 10;
-    }
-}
-
-// Nothing when the text is not such a number; `why` then says what it is.
-std::optional<Figure> readFigure(const std::string& text, std::string& why) {
-    const char* at = text.data();
-    const char* const end = at + text.size();
-    Figure figure;
-    if (at != end && (*at == '-' || *at == '+')) {
-        figure.negative = *at++ == '-';
-    }
-    why = "is not a whole number";
-    if (!readDigits(at, end, figure.magnitude, figure.tooLarge)) {
-        return std::nullopt;
-    }
-    if (at != end && (*at == 'e' || *at == 'E')) {
-        ++at;
-        if (at != end && *at == '-') {
-            why = "has a negative power of ten";
-            return std::nullopt;
-        }
-        std::uint64_t exponent = 0;
-        bool hugeExponent = false;
-        if (!readDigits(at, end, exponent, hugeExponent)) {
-            return std::nullopt;
-        }
-        scaleByPowerOfTen(figure, exponent, hugeExponent);
-    }
-    if (at != end) {
-        return std::nullopt;
-    }
-    return figure;
-}
-
-// A whole number from `lowest` (0 or more) to `highest`, each rule broken
-// named in the message.
-template <typename Integer>
-Integer parseFigure(const std::string& option, const std::string& text, Integer lowest, Integer highest) {
-    std::string why;
-    const std::optional<Figure> figure = readFigure(text, why);
-    if (!figure) {
-        fail(option + ": '" + text + "' " + why);
-    }
-    if (figure->negative && (figure->magnitude != 0 || figure->tooLarge)) {
-        fail(option + ": must be at least " + std::to_string(lowest) + ", not " + text);
-    }
-    if (figure->tooLarge || figure->magnitude > static_cast<std::uint64_t>(highest)) {
-        fail(option + ": " + text + " is too large (at most " + std::to_string(highest) + ")");
-    }
-    const auto value = static_cast<Integer>(figure->magnitude);
-    if (value < lowest) {
-        fail(option + ": must be at least " + std::to_string(lowest) + ", not " + text);
-    }
-    return value;
-}
-
 std::uint64_t clockSeed() {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     return treeSeed(static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()),
@@ -148,17 +60,6 @@ unsigned coresAvailable() {
     return std::clamp(std::thread::hardware_concurrency(), 1U, 1024U);
 }
 
-std::int64_t physicalMemory() {
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGE_SIZE);
-    return pages > 0 && pageSize > 0 ? static_cast<std::int64_t>(pages) * pageSize : 0;
-}
-
-std::string gigabytes(double bytes) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.1f GB", bytes / 1e9);
-    return buffer;
-}
 
 constexpr std::int64_t largestSize = std::numeric_limits<std::int64_t>::max();
 
@@ -166,12 +67,12 @@ constexpr std::int64_t largestSize = std::numeric_limits<std::int64_t>::max();
 std::vector<std::int64_t> readSizes(const Options& options) {
     std::vector<std::int64_t> sizes;
     for (const std::string& text : options.sizes) {
-        sizes.push_back(parseFigure<std::int64_t>("--sizes", text, 1, largestSize));
+        sizes.push_back(parseFigure("--sizes", text, 1, largestSize));
     }
     if (!options.from.empty()) {
-        const auto from = parseFigure<std::int64_t>("--from", options.from, 1, largestSize);
-        const auto to = parseFigure<std::int64_t>("--to", options.to, 1, largestSize);
-        const auto perDecade = parseFigure<int>("--per-decade", options.perDecade, 1, 1000);
+        const auto from = parseFigure("--from", options.from, 1, largestSize);
+        const auto to = parseFigure("--to", options.to, 1, largestSize);
+        const auto perDecade = static_cast<int>(parseFigure("--per-decade", options.perDecade, 1, 1000));
         if (from > to) {
             fail("--from " + options.from + " is above --to " + options.to);
         }
@@ -191,7 +92,7 @@ std::vector<std::int64_t> readSizes(const Options& options) {
 std::vector<std::int64_t> readShown(const Options& options, const std::vector<std::int64_t>& sizes) {
     std::vector<std::int64_t> shown;
     for (const std::string& text : options.show) {
-        const auto n = parseFigure<std::int64_t>("--show", text, 1, largestSize);
+        const auto n = parseFigure("--show", text, 1, largestSize);
         if (!std::binary_search(sizes.begin(), sizes.end(), n)) {
             fail("--show: " + text + " is not one of the sizes measured");
         }
@@ -217,22 +118,23 @@ std::vector<std::int64_t> readShown(const Options& options, const std::vector<st
 Settings readSettings(const Options& options) {
     Settings settings;
     settings.sizes = readSizes(options);
-    settings.trees = parseFigure<std::int64_t>("--trees", options.trees, 1, 1'000'000'000);
-    settings.seed = options.seed.empty() ? clockSeed()
-                                         : parseFigure<std::uint64_t>("--seed", options.seed, 0,
-                                                                      std::numeric_limits<std::uint64_t>::max());
-    settings.threads = options.threads.empty() ? coresAvailable()
-                                               : parseFigure<unsigned>("--threads", options.threads, 1, 1024);
+    settings.trees = parseFigure("--trees", options.trees, 1, 1'000'000'000);
+    settings.seed = options.seed.empty()
+                        ? clockSeed()
+                        : parseUnsignedFigure("--seed", options.seed, 0, std::numeric_limits<std::uint64_t>::max());
+    settings.threads = options.threads.empty()
+                           ? coresAvailable()
+                           : static_cast<unsigned>(parseFigure("--threads", options.threads, 1, 1024));
     if (options.keys != "dates" && options.keys != "permutation") {
         fail("--keys: '" + options.keys + "' is neither dates nor permutation");
     }
     settings.keys = options.keys == "dates" ? Keys::Dates : Keys::Permutation;
     settings.noLaw = options.noLaw;
     settings.show = readShown(options, settings.sizes);
-    settings.costMax = parseFigure<std::int64_t>("--cost-max", options.costMax, 1, largestSize);
+    settings.costMax = parseFigure("--cost-max", options.costMax, 1, largestSize);
     settings.cost = options.cost || !options.costPlot.empty();
     if (!options.predictSlowE.empty()) {
-        settings.predictSlowE = parseFigure<std::int64_t>("--predict-slow-e", options.predictSlowE, 1, costLawLimit);
+        settings.predictSlowE = parseFigure("--predict-slow-e", options.predictSlowE, 1, costLawLimit);
     }
     for (const std::string* file : {&options.csv, &options.plot, &options.distribution, &options.costPlot}) {
         // `--csv --quiet` would otherwise write a file named --quiet.
@@ -286,28 +188,6 @@ void checkFilesDistinct(const Settings& settings) {
     }
 }
 
-void checkMemory(const Settings& settings) {
-    // Each worker holds the passes' arrays for one tree at a time; a tree
-    // is built by insertion for the first tree of a size (every tree with
-    // --verify, or of the sizes whose cost is measured), and no tree of
-    // dates holds more than the distinct dates there are.
-    const std::int64_t largest = settings.sizes.back();
-    const auto treeKeys = static_cast<double>(
-        settings.keys == Keys::Dates ? std::min(largest, distinctRandomDates()) : largest);
-    const auto tasks = static_cast<double>(settings.sizes.size()) * static_cast<double>(settings.trees);
-    const double workers = std::min(static_cast<double>(settings.threads), tasks);
-    const double built = settings.verify ? workers : 1;
-    const double needed =
-        workers * static_cast<double>(largest) *
-            static_cast<double>(settings.keys == Keys::Dates ? bytesPerDatePassKey : bytesPerPermutationPassKey) +
-        built * (static_cast<double>(largest) * sizeof(Date) + treeKeys * bytesPerNode);  // its draws, its nodes
-    const std::int64_t available = physicalMemory();
-    if (available > 0 && needed > static_cast<double>(available)) {
-        fail("size " + std::to_string(largest) + " needs about " + gigabytes(needed) + " with " +
-             std::to_string(static_cast<long long>(workers)) + " threads" + (settings.verify ? " and --verify" : "") +
-             ", more than the " + gigabytes(static_cast<double>(available)) + " of memory here");
-    }
-}
 
 // The options as CLI11 reads them: figures as text, for parseFigure.
 void defineOptions(CLI::App& app, Options& options) {

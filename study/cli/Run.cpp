@@ -129,7 +129,8 @@ ExactFigures startExactFigures(const Settings& settings, const std::optional<Cos
     if (!settings.noLaw) {
         std::vector<std::int64_t> costPlotSizes;
         if (!settings.costPlot.empty() && cost) {
-            costPlotSizes.assign(settings.sizes.begin(), settings.sizes.begin() + static_cast<std::ptrdiff_t>(cost->rows));
+            const auto rows = static_cast<std::ptrdiff_t>(cost->rows);
+            costPlotSizes.assign(settings.sizes.begin(), settings.sizes.begin() + rows);
         }
         lawSizes = lawSizesWanted(settings.sizes, !settings.plot.empty(), costPlotSizes);
     }
