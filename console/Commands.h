@@ -13,6 +13,7 @@ struct RunState {
     BST& mainTree;
     BST& experimentTree;
     Date& currentDate;
+    RunWatcher* watcher;  // may be null
 };
 
 enum class Outcome { Continue, Quit, InputEnded };

@@ -38,5 +38,8 @@ Outcome runExperiments(RunState& run) {
         out << heights[i] << std::endl;
     }
     run.variant.writeSummary(out, heights);
+    if (run.watcher != nullptr) {
+        run.watcher->experimentDone(n, heights);
+    }
     return Outcome::Continue;
 }

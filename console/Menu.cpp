@@ -97,14 +97,17 @@ Command commandFor(char letter) {
     }
 }
 
+RunWatcher* runWatcher = nullptr;
+
 }  // namespace
 
-int runMenu(std::istream& in, std::ostream& out, const Variant& variant, const Limits& limits) {
+int runMenu(std::istream& in, std::ostream& out, const Variant& variant, const Limits& limits,
+            RunWatcher* watcher) {
     // Declared in this order so that the experiment tree is released first.
     BST mainTree;
     BST experimentTree;
     Date currentDate;
-    RunState run{in, out, variant, limits, mainTree, experimentTree, currentDate};
+    RunState run{in, out, variant, limits, mainTree, experimentTree, currentDate, watcher};
 
     for (;;) {
         out << variant.menu << "Your choice is: " << std::flush;
@@ -114,6 +117,9 @@ int runMenu(std::istream& in, std::ostream& out, const Variant& variant, const L
         }
         if (commandFor(letter)(run) != Outcome::Continue) {
             break;
+        }
+        if (watcher != nullptr) {
+            watcher->commandDone(variant, letter, mainTree);
         }
     }
     out << std::flush;
@@ -126,5 +132,9 @@ int runProgram(const Variant& variant) {
     // for the answer; a tied stream is flushed before each read.
     std::cin.tie(&std::cout);
     seedRandom(static_cast<std::uint64_t>(std::time(nullptr)));
-    return runMenu(std::cin, std::cout, variant);
+    return runMenu(std::cin, std::cout, variant, {}, runWatcher);
+}
+
+void watchRuns(RunWatcher* watcher) {
+    runWatcher = watcher;
 }
