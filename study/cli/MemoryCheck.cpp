@@ -30,23 +30,34 @@ std::string gigabytes(double bytes) {
     return buffer;
 }
 
-}  // namespace
-
-void checkMemory(const Settings& settings) {
+// What the sizes need, in bytes.
+double bytesNeeded(const Settings& settings, double workers) {
+    const std::int64_t largest = settings.sizes.back();
+    const double built = settings.verify ? workers : 1;
+    if (settings.method == Method::Split) {
+        // A split tree holds only the path being explored, a few kilobytes;
+        // a tree checked against the BST holds its pre-order and its nodes.
+        const auto checked = static_cast<double>(std::min(largest, splitCheckLimit));
+        return built * checked * (sizeof(std::int64_t) + bytesPerNode);
+    }
     // Each worker holds the passes' arrays for one tree at a time; a tree
     // is built by insertion for the first tree of a size (every tree with
     // --verify, or of the sizes whose cost is measured), and no tree of
     // dates holds more than the distinct dates there are.
-    const std::int64_t largest = settings.sizes.back();
     const auto treeKeys = static_cast<double>(
         settings.keys == Keys::Dates ? std::min(largest, distinctRandomDates()) : largest);
+    return workers * static_cast<double>(largest) *
+               static_cast<double>(settings.keys == Keys::Dates ? bytesPerDatePassKey : bytesPerPermutationPassKey) +
+           built * (static_cast<double>(largest) * sizeof(Date) + treeKeys * bytesPerNode);  // its draws, its nodes
+}
+
+}  // namespace
+
+void checkMemory(const Settings& settings) {
+    const std::int64_t largest = settings.sizes.back();
     const auto tasks = static_cast<double>(settings.sizes.size()) * static_cast<double>(settings.trees);
     const double workers = std::min(static_cast<double>(settings.threads), tasks);
-    const double built = settings.verify ? workers : 1;
-    const double needed =
-        workers * static_cast<double>(largest) *
-            static_cast<double>(settings.keys == Keys::Dates ? bytesPerDatePassKey : bytesPerPermutationPassKey) +
-        built * (static_cast<double>(largest) * sizeof(Date) + treeKeys * bytesPerNode);  // its draws, its nodes
+    const double needed = bytesNeeded(settings, workers);
     const std::int64_t available = physicalMemory();
     if (available > 0 && needed > static_cast<double>(available)) {
         fail("size " + std::to_string(largest) + " needs about " + gigabytes(needed) + " with " +

@@ -35,6 +35,8 @@ struct Options {
     std::string distribution;
     std::vector<std::string> show;
     std::string keys = "dates";
+    std::string method = "passes";
+    std::string offsetPlot;
     bool noLaw = false;
     bool quiet = false;
     bool verify = false;
@@ -115,6 +117,17 @@ std::vector<std::int64_t> readShown(const Options& options, const std::vector<st
     return shown;
 }
 
+Method readMethod(const std::string& method, Keys keys) {
+    if (method != "passes" && method != "split") {
+        fail("--method: '" + method + "' is neither passes nor split");
+    }
+    if (method == "split" && keys == Keys::Dates) {
+        fail("--method split needs --keys permutation: repeated dates and their uneven draw make the order of "
+             "first draws non-uniform, so a tree of dates is not split uniformly");
+    }
+    return method == "split" ? Method::Split : Method::Passes;
+}
+
 Settings readSettings(const Options& options) {
     Settings settings;
     settings.sizes = readSizes(options);
@@ -129,6 +142,7 @@ Settings readSettings(const Options& options) {
         fail("--keys: '" + options.keys + "' is neither dates nor permutation");
     }
     settings.keys = options.keys == "dates" ? Keys::Dates : Keys::Permutation;
+    settings.method = readMethod(options.method, settings.keys);
     settings.noLaw = options.noLaw;
     settings.show = readShown(options, settings.sizes);
     settings.costMax = parseFigure("--cost-max", options.costMax, 1, largestSize);
@@ -136,7 +150,8 @@ Settings readSettings(const Options& options) {
     if (!options.predictSlowE.empty()) {
         settings.predictSlowE = parseFigure("--predict-slow-e", options.predictSlowE, 1, costLawLimit);
     }
-    for (const std::string* file : {&options.csv, &options.plot, &options.distribution, &options.costPlot}) {
+    for (const std::string* file :
+         {&options.csv, &options.plot, &options.distribution, &options.costPlot, &options.offsetPlot}) {
         // `--csv --quiet` would otherwise write a file named --quiet.
         if (file->starts_with("-")) {
             fail("'" + *file + "' is not taken as a file name; write ./" + *file + " for that");
@@ -146,6 +161,7 @@ Settings readSettings(const Options& options) {
     settings.plot = options.plot;
     settings.distribution = options.distribution;
     settings.costPlot = options.costPlot;
+    settings.offsetPlot = options.offsetPlot;
     settings.quiet = options.quiet;
     settings.verify = options.verify;
     return settings;
@@ -169,6 +185,9 @@ void readPlotFormats(Settings& settings) {
     if (!settings.costPlot.empty()) {
         settings.costPlotFormat = plotFormat("--cost-plot", settings.costPlot);
     }
+    if (!settings.offsetPlot.empty()) {
+        settings.offsetPlotFormat = plotFormat("--offset-plot", settings.offsetPlot);
+    }
 }
 
 // No two output files may be one file.
@@ -176,7 +195,8 @@ void checkFilesDistinct(const Settings& settings) {
     const std::pair<const char*, const std::string*> files[] = {{"--csv", &settings.csv},
                                                                 {"--plot", &settings.plot},
                                                                 {"--distribution", &settings.distribution},
-                                                                {"--cost-plot", &settings.costPlot}};
+                                                                {"--cost-plot", &settings.costPlot},
+                                                                {"--offset-plot", &settings.offsetPlot}};
     for (std::size_t i = 0; i < std::size(files); ++i) {
         for (std::size_t j = i + 1; j < std::size(files); ++j) {
             if (!files[i].second->empty() && !files[j].second->empty() &&
@@ -218,6 +238,11 @@ void defineOptions(CLI::App& app, Options& options) {
     app.add_option("--keys", options.keys, "dates (as the programs draw them) or permutation (n distinct keys)")
         ->capture_default_str()
         ->type_name("MODEL");
+    app.add_option("--method", options.method,
+                   "passes (read off the keys' ranks and times) or split (recursive splitting, no keys\n"
+                   "drawn: any n up to 10^12 and beyond; needs --keys permutation)")
+        ->capture_default_str()
+        ->type_name("WAY");
     app.add_flag("--no-law", options.noLaw, "Skip the exact law: a quicker run without its columns");
     app.add_flag("--quiet", options.quiet, "No progress bar");
     app.add_flag("--verify", options.verify,
@@ -231,6 +256,9 @@ void defineOptions(CLI::App& app, Options& options) {
         ->type_name("N");
     app.add_option("--cost-plot", options.costPlot,
                    "Draw the cost against n on log-log axes to FILE, .svg or .png (implies --cost)")
+        ->type_name("FILE");
+    app.add_option("--offset-plot", options.offsetPlot,
+                   "Draw mean - (alpha ln n - beta ln ln n) against n, with 95% intervals, to FILE, .svg or .png")
         ->type_name("FILE");
     app.add_option("--predict-slow-e", options.predictSlowE,
                    "Only print the expected work and time of the slow program's E with n = N, then stop")
@@ -257,7 +285,7 @@ bool parseArguments(CLI::App& app, Options& options, int argc, char** argv) {
         std::replace(message.begin(), message.end(), '\n', ' ');
         fail(message + " (see --help)");
     }
-    for (const char* name : {"--csv", "--plot", "--distribution", "--cost-plot"}) {
+    for (const char* name : {"--csv", "--plot", "--distribution", "--cost-plot", "--offset-plot"}) {
         const CLI::Option* file = app.get_option(name);
         if (file->count() > 0 && file->as<std::string>().empty()) {
             fail(file->get_name() + ": needs a file name");

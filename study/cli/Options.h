@@ -7,6 +7,7 @@
 
 #include "study/report/Plots.h"
 #include "study/sampling/Keys.h"
+#include "study/sampling/Measurement.h"
 
 // The command line, read and checked before any work starts: every figure
 // strictly, the output files' names and the memory the sizes need. A bad
@@ -22,7 +23,10 @@ struct Settings {
     std::string distribution;  // empty: none
     PlotFormat distributionFormat = PlotFormat::Svg;
     std::vector<std::int64_t> show;  // sizes for the distribution plot, at most 4
+    std::string offsetPlot;  // empty: none
+    PlotFormat offsetPlotFormat = PlotFormat::Svg;
     Keys keys = Keys::Dates;
+    Method method = Method::Passes;
     bool noLaw = false;
     bool quiet = false;
     bool verify = false;  // build every tree by insertion too, not only each row's first

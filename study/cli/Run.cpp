@@ -66,6 +66,7 @@ MeasurementPlan measurementPlan(const Settings& settings, const std::optional<Co
     plan.seed = settings.seed;
     plan.threads = settings.threads;
     plan.keys = settings.keys;
+    plan.method = settings.method;
     plan.verifyEveryTree = settings.verify;
     if (cost) {
         plan.costUpTo = cost->upTo;
@@ -81,11 +82,13 @@ struct OutputFiles {
     std::optional<OutputFile> plot;
     std::optional<OutputFile> distribution;
     std::optional<OutputFile> costPlot;
+    std::optional<OutputFile> offsetPlot;
 
     explicit OutputFiles(const Settings& settings) {
         for (auto [name, file] : {std::pair{&settings.csv, &csv}, std::pair{&settings.plot, &plot},
                                   std::pair{&settings.distribution, &distribution},
-                                  std::pair{&settings.costPlot, &costPlot}}) {
+                                  std::pair{&settings.costPlot, &costPlot},
+                                  std::pair{&settings.offsetPlot, &offsetPlot}}) {
             if (!name->empty()) {
                 file->emplace(*name);
             }
@@ -94,7 +97,8 @@ struct OutputFiles {
 };
 
 std::string keysNote(const Settings& settings) {
-    return settings.keys == Keys::Permutation ? ", keys in random order" : "";
+    return std::string(settings.keys == Keys::Permutation ? ", keys in random order" : "") +
+           (settings.method == Method::Split ? ", heights by splitting" : "");
 }
 
 // The seed line, and what the run leaves out.
@@ -132,7 +136,8 @@ ExactFigures startExactFigures(const Settings& settings, const std::optional<Cos
             const auto rows = static_cast<std::ptrdiff_t>(cost->rows);
             costPlotSizes.assign(settings.sizes.begin(), settings.sizes.begin() + rows);
         }
-        lawSizes = lawSizesWanted(settings.sizes, !settings.plot.empty(), costPlotSizes);
+        lawSizes =
+            lawSizesWanted(settings.sizes, !settings.plot.empty() || !settings.offsetPlot.empty(), costPlotSizes);
     }
     std::vector<double> exactCosts;
     std::int64_t costUpTo = -1;
@@ -193,6 +198,12 @@ int drawPlots(OutputFiles& files, const Settings& settings, const Results& resul
                             "Evaluations of the slow height on random trees: " + runNote, keysLabel);
         status = draw(*files.costPlot, script.str()) ? status : statusNoPlot;
     }
+    if (files.offsetPlot) {
+        std::ostringstream script;
+        writeOffsetPlotScript(script, results.rows, results.laws, settings.offsetPlotFormat,
+                              "Mean height less the asymptote: " + runNote, keysLabel);
+        status = draw(*files.offsetPlot, script.str()) ? status : statusNoPlot;
+    }
     return status;
 }
 
@@ -207,8 +218,8 @@ std::optional<Measurement> measure(const MeasurementPlan& plan, const ProgressBa
     } catch (const HeightMismatch& mismatch) {
         bar.clear();
         std::cerr << "bst-heights: tree " << mismatch.tree << " of size " << mismatch.size << " (seed " << plan.seed
-                  << "): the passes gave height " << mismatch.passes << ", the tree built by insertion "
-                  << mismatch.built << '\n';
+                  << "): " << (plan.method == Method::Split ? "splitting" : "the passes") << " gave height "
+                  << mismatch.passes << ", the tree built by insertion " << mismatch.built << '\n';
         return std::nullopt;
     }
     bar.draw(progress);

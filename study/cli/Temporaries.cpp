@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int maxTemporaries = 8;  // four output files and a gnuplot script for each of three plots
+constexpr int maxTemporaries = 12;  // five output files and a gnuplot script for each of four plots
 char temporaries[maxTemporaries][4096];
 volatile sig_atomic_t temporaryCount = 0;
 

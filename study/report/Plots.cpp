@@ -239,3 +239,33 @@ void writeCostPlotScript(std::ostream& out, const std::vector<Row>& rows, const 
     }
     out << plot << '\n';
 }
+
+void writeOffsetPlotScript(std::ostream& out, const std::vector<Row>& rows, const HeightLawTable& laws,
+                           PlotFormat terminal, const std::string& title, const std::string& keysLabel) {
+    const auto [smallest, largest] = sizeRange(rows, false);
+    writeSizeAxes(out, terminal, title, keysLabel, "mean height − (α ln n − β ln ln n)", false,
+                  std::max<std::int64_t>(smallest, 2), largest);
+    out << "$measured << EOD\n";
+    for (const Row& row : rows) {
+        if (!std::isnan(row.offset)) {
+            out << row.size << ' ' << csvNumber(row.offset) << ' ' << csvNumber(std::isnan(row.se) ? 0 : 1.96 * row.se)
+                << '\n';
+        }
+    }
+    out << "EOD\n";
+    std::string plot =
+        "plot $measured using 1:2:3 with yerrorbars pointtype 7 pointsize 0.6 linecolor rgb '#1f5fa8'"
+        " title 'measured mean − asymptote, 95% interval'";
+    std::vector<std::pair<std::int64_t, double>> exactOffsets;
+    for (std::size_t i = 0; i < laws.sizes.size(); ++i) {
+        if (laws.sizes[i] >= 2) {
+            exactOffsets.emplace_back(laws.sizes[i],
+                                      static_cast<double>(laws.laws[i].moments.mean) - heightAsymptote(laws.sizes[i]));
+        }
+    }
+    if (!exactOffsets.empty()) {
+        writePoints(out, "$exact", exactOffsets);
+        plot += ", \\\n  $exact using 1:2 with lines linewidth 2 linecolor rgb '#c0392b' title 'exact E[H_n] − asymptote'";
+    }
+    out << plot << '\n';
+}

@@ -15,7 +15,8 @@
 enum class PlotFormat { Svg, Png };
 
 // The sizes the report needs the exact law at: every one of `sizes` within
-// its reach, with `heightPlot` the points of the height plot's exact curve,
+// its reach, with `heightPlot` the points of the exact curve of the height
+// plot (and of the offset plot, which follows the same curve),
 // and the points of the cost plot's 2^E[H_n] curve over `costPlotSizes`
 // (empty without the cost plot). Ascending, no repeats.
 std::vector<std::int64_t> lawSizesWanted(const std::vector<std::int64_t>& sizes, bool heightPlot,
@@ -48,3 +49,10 @@ std::vector<ShownSize> shownSizes(const std::vector<std::int64_t>& shown, const 
 void writeCostPlotScript(std::ostream& out, const std::vector<Row>& rows, const std::vector<double>& exactCosts,
                          const HeightLawTable& laws, PlotFormat terminal, const std::string& title,
                          const std::string& keysLabel);
+
+// The mean's offset from the asymptote, mean - (alpha ln n - beta ln ln n),
+// against n on a log axis: the exact E[H_n]'s as a line through every size
+// of `laws` from 2 on, and each row's measured one with its 95% interval
+// (1.96 standard errors).
+void writeOffsetPlotScript(std::ostream& out, const std::vector<Row>& rows, const HeightLawTable& laws,
+                           PlotFormat terminal, const std::string& title, const std::string& keysLabel);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "study/math/Asymptote.h"
 
@@ -101,6 +102,8 @@ long double addSpread(Row& row, const HeightCounts& counts) {
     row.sd = static_cast<double>(sd);
     row.within2 = static_cast<double>(in2 / trees);
     row.within3 = static_cast<double>(in3 / trees);
+    row.se = row.trees > 1 ? static_cast<double>(std::sqrt(squares / (trees - 1) / trees))
+                           : std::numeric_limits<double>::quiet_NaN();
     return mean;
 }
 
@@ -125,6 +128,7 @@ Row summarizeRow(std::int64_t size, const HeightCounts& counts, const HeightLaw*
     }
     row.asymptote = heightAsymptote(size);
     const long double mean = addSpread(row, counts);
+    row.offset = row.trees > 0 ? row.mean - row.asymptote : std::numeric_limits<double>::quiet_NaN();
     if (row.trees > 0 && row.exact) {
         row.z = zScore(mean, row.trees, *row.exact);
     }

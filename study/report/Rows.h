@@ -36,6 +36,8 @@ struct Row {
     double within2 = 0;
     double within3 = 0;
     double asymptote = 0;
+    double se = 0;      // standard error of the mean: sample sd / sqrt(trees); NaN for one tree
+    double offset = 0;  // mean - asymptote; NaN where the asymptote is
     std::optional<CostFigures> cost;  // the rows whose cost was measured
 };
 

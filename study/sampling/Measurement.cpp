@@ -10,13 +10,15 @@
 #include <numeric>
 
 #include "study/sampling/JoinedThreads.h"
+#include "study/sampling/SplitHeights.h"
 #include "study/sampling/TreeHeights.h"
 #include "tree/BST.h"
 
-double treeWork(std::int64_t size, double evaluations) {
+double treeWork(std::int64_t size, double evaluations, Method method) {
     const auto n = static_cast<double>(size);
-    // An evaluation takes about a quarter of an insertion's step.
-    return n * std::log2(n + 2) + evaluations / 4;
+    // An evaluation takes about a quarter of an insertion's step; splitting
+    // draws some 5% of the nodes, at about an insertion's step each.
+    return (method == Method::Split ? n / 20 : n * std::log2(n + 2)) + evaluations / 4;
 }
 
 namespace {
@@ -28,7 +30,7 @@ bool costed(const MeasurementPlan& plan, std::int64_t size) {
 double rowWork(const MeasurementPlan& plan, std::size_t row) {
     const std::int64_t size = plan.sizes[row];
     const bool weighed = costed(plan, size) && row < plan.expectedCosts.size();
-    return treeWork(size, weighed ? plan.expectedCosts[row] : 0);
+    return treeWork(size, weighed ? plan.expectedCosts[row] : 0, plan.method);
 }
 
 }  // namespace
@@ -59,6 +61,10 @@ public:
         : plan_(plan), counts_(plan.sizes.size()), costs_(plan.sizes.size()) {}
 
     void measure(std::size_t row, std::int64_t number) {
+        if (plan_.method == Method::Split) {
+            measureSplit(row, number);
+            return;
+        }
         const std::int64_t size = plan_.sizes[row];
         const bool withCost = costed(plan_, size);
         // The passes are faster than building the tree at every size
@@ -84,6 +90,22 @@ public:
     const std::vector<CostSums>& costs() const { return costs_; }
 
 private:
+    void measureSplit(std::size_t row, std::int64_t number) {
+        const std::int64_t size = plan_.sizes[row];
+        const bool withCost = costed(plan_, size);
+        SplitTree split(plan_.seed, size, number);
+        int height = split.height();
+        std::uint64_t evaluations = 0;
+        if (withCost || ((number == 0 || plan_.verifyEveryTree) && size <= splitCheckLimit)) {
+            split.preOrder(splitKeys_);
+            for (const std::int64_t key : splitKeys_) {
+                tree_.insert(Date{static_cast<std::int32_t>(key), 1, 1});
+            }
+            height = checkedHeight(size, number, height, withCost ? &evaluations : nullptr);
+        }
+        count(row, height, withCost, evaluations);
+    }
+
     // The height of the tree built by insertion, checked against the
     // passes' (when not negative); recomputingHeight's evaluations counted
     // into `evaluations` when asked for.
@@ -93,9 +115,15 @@ private:
         for (const Date& date : drawn_) {
             tree_.insert(date);
         }
+        return checkedHeight(size, number, passes, evaluations);
+    }
+
+    // The height of tree_, which is then cleared: checked against `found`
+    // (when not negative), recomputingHeight's evaluations counted when asked.
+    int checkedHeight(std::int64_t size, std::int64_t number, int found, std::uint64_t* evaluations) {
         const int height = tree_.height();
-        if (passes >= 0 && passes != height) {
-            throw HeightMismatch{size, number, passes, height};
+        if (found >= 0 && found != height) {
+            throw HeightMismatch{size, number, found, height};
         }
         if (evaluations != nullptr) {
             tree_.recomputingHeight(*evaluations);
@@ -129,6 +157,7 @@ private:
     RandomEngine engine_;
     std::vector<Date> drawn_;
     HeightPasses passes_;
+    std::vector<std::int64_t> splitKeys_;
 };
 
 // Calls work(worker, stop) on `workers` threads and tick() about ten times

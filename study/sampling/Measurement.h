@@ -23,13 +23,24 @@ struct CostSums {
     std::vector<UInt128> squares;      // [h]: of each tree's evaluations squared
 };
 
+// How a tree's height is found.
+enum class Method {
+    Passes,  // its keys drawn, the height read off their ranks and times (TreeHeights.h)
+    Split,   // by recursive splitting, no keys drawn (SplitHeights.h); keys in random order only
+};
+
+// Split trees up to this size are checked against the BST their pre-order builds.
+constexpr std::int64_t splitCheckLimit = 1'000'000;
+
 struct MeasurementPlan {
     std::vector<std::int64_t> sizes;  // the rows
     std::int64_t trees = 0;           // per row
     std::uint64_t seed = 0;
     unsigned threads = 1;
     Keys keys = Keys::Dates;
-    // Build every tree by insertion too, not only each row's first.
+    Method method = Method::Passes;
+    // Build every tree by insertion too, not only each row's first (split
+    // trees: up to splitCheckLimit).
     bool verifyEveryTree = false;
     // The slow height's cost is measured on the trees of the rows up to
     // this size; expectedCosts[row] (E[C_n], or empty) only weighs the progress.
@@ -44,7 +55,7 @@ struct Measurement {
 
 // Rough cost of one tree of `size` draws, to estimate time left, and of
 // one that recomputingHeight also evaluates `evaluations` times.
-double treeWork(std::int64_t size, double evaluations = 0);
+double treeWork(std::int64_t size, double evaluations = 0, Method method = Method::Passes);
 // The work of the whole plan, in the units of treeWork.
 double plannedWork(const MeasurementPlan& plan);
 
@@ -72,5 +83,7 @@ struct HeightMismatch {
 // (TreeHeights.h) where that is faster than building it; the first tree of
 // each row, or every tree with verifyEveryTree, is also built by insertion,
 // and a height that differs throws HeightMismatch. The trees of the rows up
-// to costUpTo are built and also measured by recomputingHeight.
+// to costUpTo are built and also measured by recomputingHeight. With
+// Method::Split the trees are drawn by splitting instead, and the BST
+// checked, or measured by recomputingHeight, is built from their pre-order.
 Measurement measureHeights(const MeasurementPlan& plan, Progress& progress, const std::function<void()>& tick = {});

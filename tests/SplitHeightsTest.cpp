@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <numeric>
+#include <vector>
+
+#include "study/math/GoodnessOfFit.h"
+#include "study/math/HeightLaw.h"
+#include "study/sampling/Measurement.h"
+#include "study/sampling/SplitHeights.h"
+#include "tree/BST.h"
+
+namespace {
+
+// The pruned walk skips only what cannot be taller: the whole tree, walked
+// node by node, has the same height; and its pre-order holds each key once
+// and builds, by insertion, a BST of that height.
+TEST(SplitTree, PrunedWholeAndBuiltHeightsAgree) {
+    std::vector<std::int64_t> keys;
+    for (const std::int64_t size : {0, 1, 2, 3, 7, 64, 1000, 100'000}) {
+        const int trees = size <= 1000 ? 200 : 5;
+        for (int t = 0; t < trees; ++t) {
+            SCOPED_TRACE(::testing::Message() << "size " << size << ", tree " << t);
+            SplitTree split(20261224, size, t);
+            const int height = split.height();
+            ASSERT_EQ(split.heightOfWholeTree(), height);
+            split.preOrder(keys);
+            ASSERT_EQ(static_cast<std::int64_t>(keys.size()), size);
+            BST tree;
+            for (const std::int64_t key : keys) {
+                tree.insert(Date{static_cast<std::int32_t>(key), 1, 1});
+            }
+            ASSERT_EQ(tree.height(), height);
+            std::sort(keys.begin(), keys.end());
+            for (std::int64_t i = 0; i < size; ++i) {
+                ASSERT_EQ(keys[static_cast<std::size_t>(i)], i + 1);
+            }
+        }
+    }
+}
+
+// A tree is fixed by the run's seed, its size and its number; the seed
+// changes it.
+TEST(SplitTree, FixedBySeedSizeAndNumber) {
+    std::vector<std::int64_t> a, b;
+    SplitTree(3, 5000, 7).preOrder(a);
+    SplitTree(3, 5000, 7).preOrder(b);
+    EXPECT_EQ(a, b);
+    SplitTree(4, 5000, 7).preOrder(b);
+    EXPECT_NE(a, b);
+    SplitTree(3, 5000, 8).preOrder(b);
+    EXPECT_NE(a, b);
+}
+
+// 20,000 trees a size against the exact law (the test's own chi-square);
+// seeded, so the p-values are fixed: a wrong split law shows as p near 0.
+TEST(SplitTree, HeightsFollowTheExactLaw) {
+    const std::vector<std::int64_t> sizes{3, 10, 100, 1000};
+    const std::vector<HeightLaw> laws = exactHeightLaws(sizes);
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        HeightCounts counts;
+        for (int t = 0; t < 20'000; ++t) {
+            const auto h = static_cast<std::size_t>(SplitTree(11, sizes[i], t).height());
+            counts.resize(std::max(counts.size(), h + 1));
+            ++counts[h];
+        }
+        const std::optional<GoodnessOfFit> fit = chiSquareTest(counts, laws[i].mass);
+        ASSERT_TRUE(fit);
+        EXPECT_GT(fit->pValue, 0.001) << "size " << sizes[i] << ": chi2 " << fit->chiSquare << ", df "
+                                      << fit->degreesOfFreedom;
+    }
+}
+
+// Through the measurement: the same counts for one thread or eight, each
+// row's first tree checked against its BST, and every tree with verify.
+TEST(SplitTree, MeasuredTheSameOnAnyThreads) {
+    MeasurementPlan plan;
+    plan.sizes = {1, 2, 50, 3000, 10'000'000};
+    plan.trees = 16;
+    plan.seed = 9;
+    plan.keys = Keys::Permutation;
+    plan.method = Method::Split;
+    plan.verifyEveryTree = true;
+    Progress one, eight;
+    plan.threads = 1;
+    const Measurement single = measureHeights(plan, one);
+    plan.threads = 8;
+    const Measurement many = measureHeights(plan, eight);
+    EXPECT_EQ(single.counts, many.counts);
+    EXPECT_EQ(single.counts[1], (HeightCounts{0, 0, 16}));
+}
+
+}  // namespace
