@@ -1,7 +1,8 @@
 // One random tree's height as bst-heights measures it: built by insertion
 // as the programs build it (BST::insert, then BST::height), or read off the
-// keys' ranks and times by the passes, on the same draws. Both count the
-// drawing of the keys. keys_per_second is the draws handled a second.
+// keys' ranks and times by the passes, on the same draws (both count the
+// drawing of the keys), or by recursive splitting, which draws no keys and
+// a few percent of the nodes. keys_per_second is the keys handled a second.
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "study/sampling/Keys.h"
+#include "study/sampling/SplitHeights.h"
 #include "study/sampling/TreeHeights.h"
 #include "tree/BST.h"
 
@@ -70,6 +72,20 @@ void passesStdSort(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate);
 }
 
+void split(benchmark::State& state) {
+    const std::int64_t n = state.range(0);
+    std::int64_t tree_number = 0;
+    double drawn = 0;
+    for (auto _ : state) {
+        SplitTree tree(1, n, tree_number++);
+        benchmark::DoNotOptimize(tree.height());
+        drawn += static_cast<double>(tree.nodesDrawn());
+    }
+    state.counters["keys_per_second"] =
+        benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["nodes_drawn"] = drawn / static_cast<double>(n) / static_cast<double>(state.iterations());
+}
+
 void sizes(benchmark::internal::Benchmark* b) {
     for (std::int64_t n = 10; n <= 10'000'000; n *= 10) {
         b->Arg(n);
@@ -82,6 +98,9 @@ BENCHMARK_CAPTURE(passes, dates, Keys::Dates)->Apply(sizes);
 BENCHMARK(passesStdSort)->Name("passes_std_sort/dates")->Apply(sizes);
 BENCHMARK_CAPTURE(insertion, permutation, Keys::Permutation)->Apply(sizes);
 BENCHMARK_CAPTURE(passes, permutation, Keys::Permutation)->Apply(sizes);
+// Splitting reaches past what the passes can hold: to 10^12 (minutes a tree).
+BENCHMARK(split)->Name("split/permutation")->Apply(sizes)->Arg(100'000'000)->Arg(1'000'000'000)
+    ->Arg(10'000'000'000)->Arg(100'000'000'000)->Arg(1'000'000'000'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
