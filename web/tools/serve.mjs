@@ -1,0 +1,151 @@
+// A small static file server for the site, on the loopback only.
+//
+//   node serve.mjs DIR [--port N]
+//
+// Prints one line, the site's address, once it listens (port 0 or none: a
+// free port), and stops on SIGINT or SIGTERM. A bad option: one line on
+// stderr and status 2.
+import { createReadStream, realpathSync, statSync } from "node:fs";
+import { createServer } from "node:http";
+import { extname, isAbsolute, join, relative, resolve, sep } from "node:path";
+
+const TYPES = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript; charset=utf-8",
+  ".mjs": "text/javascript; charset=utf-8",
+  ".css": "text/css; charset=utf-8",
+  ".wasm": "application/wasm",
+  ".svg": "image/svg+xml",
+  ".json": "application/json",
+  ".png": "image/png",
+  ".txt": "text/plain; charset=utf-8",
+  ".map": "application/json",
+  ".ico": "image/x-icon",
+};
+
+function usage(message) {
+  process.stderr.write(`serve.mjs: ${message} (usage: node serve.mjs DIR [--port N])\n`);
+  process.exit(2);
+}
+
+function parse(args) {
+  let dir;
+  let port = 0;
+  for (let i = 0; i < args.length; i++) {
+    const arg = args[i];
+    let value;
+    if (arg === "--port") {
+      if (i + 1 >= args.length) {
+        usage("--port needs a number");
+      }
+      value = args[++i];
+    } else if (arg.startsWith("--port=")) {
+      value = arg.slice("--port=".length);
+    } else if (arg.startsWith("-")) {
+      usage(`unknown option ${JSON.stringify(arg)}`);
+    } else if (dir === undefined) {
+      dir = arg;
+      continue;
+    } else {
+      usage(`one folder only, not also ${JSON.stringify(arg)}`);
+    }
+    if (!/^\d{1,5}$/.test(value) || Number(value) > 65535) {
+      usage(`--port needs a number from 0 to 65535, not ${JSON.stringify(value)}`);
+    }
+    port = Number(value);
+  }
+  if (dir === undefined) {
+    usage("no folder given");
+  }
+  let root;
+  try {
+    root = realpathSync(resolve(dir));
+    if (!statSync(root).isDirectory()) {
+      throw new Error();
+    }
+  } catch {
+    usage(`${JSON.stringify(dir)} is not a folder`);
+  }
+  return { root, port };
+}
+
+const { root, port } = parse(process.argv.slice(2));
+
+// The file a request names, or null when it names nothing inside the root
+// (after links are followed: a link out of the root serves nothing either).
+function fileFor(url) {
+  let path;
+  try {
+    path = decodeURIComponent(new URL(url, "http://localhost").pathname);
+  } catch {
+    return null;
+  }
+  if (path.includes("\0")) {
+    return null;
+  }
+  let file = join(root, path);
+  const inside = (p) => {
+    const r = relative(root, p);
+    return r === "" || (r !== ".." && !r.startsWith(".." + sep) && !isAbsolute(r));
+  };
+  if (!inside(file)) {
+    return null;
+  }
+  try {
+    file = realpathSync(file);
+    if (!inside(file)) {
+      return null;
+    }
+    let stat = statSync(file);
+    if (stat.isDirectory()) {
+      file = join(file, "index.html");
+      stat = statSync(file);
+    }
+    return stat.isFile() ? { file, size: stat.size } : null;
+  } catch {
+    return null;
+  }
+}
+
+const server = createServer((request, response) => {
+  if (request.method !== "GET" && request.method !== "HEAD") {
+    response.writeHead(405, { Allow: "GET, HEAD", "Content-Type": TYPES[".txt"] });
+    response.end("Only GET and HEAD.\n");
+    return;
+  }
+  const found = fileFor(request.url);
+  if (!found) {
+    response.writeHead(404, { "Content-Type": TYPES[".txt"] });
+    response.end("Not found.\n");
+    return;
+  }
+  response.writeHead(200, {
+    "Content-Type": TYPES[extname(found.file).toLowerCase()] || "application/octet-stream",
+    "Content-Length": found.size,
+    "Cache-Control": "no-cache",
+    "X-Content-Type-Options": "nosniff",
+  });
+  if (request.method === "HEAD") {
+    response.end();
+    return;
+  }
+  const stream = createReadStream(found.file);
+  stream.on("error", () => response.destroy());
+  stream.pipe(response);
+});
+
+server.on("error", (error) => {
+  process.stderr.write(`serve.mjs: ${error.message}\n`);
+  process.exit(1);
+});
+
+server.listen(port, "127.0.0.1", () => {
+  process.stdout.write(`http://127.0.0.1:${server.address().port}/\n`);
+});
+
+for (const signal of ["SIGINT", "SIGTERM"]) {
+  process.on(signal, () => {
+    server.close(() => process.exit(0));
+    server.closeAllConnections();
+  });
+}
