@@ -4,15 +4,14 @@
 #include <numeric>
 #include <utility>
 
-namespace {
-
-// splitmix64's finaliser: nearby inputs give unrelated outputs.
-std::uint64_t mix(std::uint64_t x) {
+std::uint64_t mix64(std::uint64_t x) {
     x += 0x9e3779b97f4a7c15ULL;
     x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
     x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
     return x ^ (x >> 31);
 }
+
+namespace {
 
 // Uniform on 0..range-1 from the engine's whole 64-bit output: the high word
 // of output * range (Lemire), formed from 32-bit halves. Its bias, below
@@ -27,7 +26,7 @@ std::uint64_t below(RandomEngine& engine, std::uint64_t range) {
 }  // namespace
 
 std::uint64_t treeSeed(std::uint64_t runSeed, std::int64_t size, std::int64_t tree) {
-    return mix(mix(mix(runSeed) ^ static_cast<std::uint64_t>(size)) ^ static_cast<std::uint64_t>(tree));
+    return mix64(mix64(mix64(runSeed) ^ static_cast<std::uint64_t>(size)) ^ static_cast<std::uint64_t>(tree));
 }
 
 std::int64_t distinctRandomDates() {

@@ -13,6 +13,10 @@ enum class Keys {
     Permutation,  // the keys 1..n inserted in a uniformly random order
 };
 
+// splitmix64's finaliser: nearby inputs give unrelated outputs. The trees'
+// seeds and the splits of SplitHeights are drawn with it.
+std::uint64_t mix64(std::uint64_t x);
+
 // The seed of tree `tree` of size `size` in a run seeded `runSeed`. Rows do
 // not share trees: tree i of one size is not a prefix of tree i of another.
 std::uint64_t treeSeed(std::uint64_t runSeed, std::int64_t size, std::int64_t tree);

@@ -6,18 +6,6 @@
 #include "study/math/Wide.h"
 #include "study/sampling/Keys.h"
 
-namespace {
-
-// splitmix64's finaliser: nearby inputs give unrelated outputs.
-std::uint64_t mix(std::uint64_t x) {
-    x += 0x9e3779b97f4a7c15ULL;
-    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
-    return x ^ (x >> 31);
-}
-
-}  // namespace
-
 SplitTree::SplitTree(std::uint64_t runSeed, std::int64_t size, std::int64_t tree)
     : key_(treeSeed(runSeed, size, tree)), size_(size) {}
 
@@ -26,7 +14,7 @@ std::int64_t SplitTree::rootOf(std::int64_t lo, std::int64_t hi) const {
     // A counter-based draw: the side's interval hashed with the tree's key,
     // then mapped onto lo..hi by the high word of a 128-bit product (its
     // bias, below keys / 2^64, is far below anything a height can show).
-    const std::uint64_t bits = mix(key_ ^ (static_cast<std::uint64_t>(lo) * 0xd1b54a32d192ed03ULL +
+    const std::uint64_t bits = mix64(key_ ^ (static_cast<std::uint64_t>(lo) * 0xd1b54a32d192ed03ULL +
                                           static_cast<std::uint64_t>(hi) * 0xaef17502108ef2d9ULL));
     return lo + static_cast<std::int64_t>((UInt128{bits} * keys) >> 64);
 }
