@@ -21,14 +21,23 @@ std::int64_t SplitTree::rootOf(std::int64_t lo, std::int64_t hi) const {
 
 int SplitTree::walk(bool prune, std::vector<std::int64_t>* preOrder) {
     drawn_ = 0;
-    stack_.clear();
+    // The sides left for later, as a plain array with its top: one waits
+    // beside each node of the path being explored, so the path's length
+    // bounds them (grown when a tree is taller than it has room for).
+    std::size_t top = 0;
+    const auto push = [&](const Side& side, bool keep) {
+        if (top == stack_.size()) {
+            stack_.resize(std::max<std::size_t>(64, 2 * stack_.size()));
+        }
+        stack_[top] = side;
+        top += keep ? 1 : 0;  // written whether kept or not: no branch to guess
+    };
     if (size_ > 0) {
-        stack_.push_back({1, size_, 1});
+        push({1, size_, 1}, true);
     }
     int tallest = 0;
-    while (!stack_.empty()) {
-        Side side = stack_.back();
-        stack_.pop_back();
+    while (top > 0) {
+        Side side = stack_[--top];
         // Down the larger side at once, the smaller one left for later: the
         // larger is the likelier to be taller, and the sooner the tallest
         // path is found, the more is skipped. A side's deepest node is at
@@ -40,14 +49,12 @@ int SplitTree::walk(bool prune, std::vector<std::int64_t>* preOrder) {
             if (preOrder != nullptr) {
                 preOrder->push_back(root);
             }
-            Side smaller{side.lo, root - 1, side.depth + 1};
-            Side larger{root + 1, side.hi, side.depth + 1};
-            if (smaller.hi - smaller.lo > larger.hi - larger.lo) {
-                std::swap(smaller, larger);
-            }
-            if (smaller.lo <= smaller.hi && (!prune || smaller.hi - smaller.lo + smaller.depth > tallest)) {
-                stack_.push_back(smaller);
-            }
+            // The two sides' ends, picked without branches: the left side is
+            // lo..root-1, the right root+1..hi.
+            const bool leftLarger = root - side.lo > side.hi - root;
+            const Side smaller{leftLarger ? root + 1 : side.lo, leftLarger ? side.hi : root - 1, side.depth + 1};
+            const Side larger{leftLarger ? side.lo : root + 1, leftLarger ? root - 1 : side.hi, side.depth + 1};
+            push(smaller, smaller.lo <= smaller.hi && (!prune || smaller.hi - smaller.lo + smaller.depth > tallest));
             side = larger;
         }
     }
