@@ -245,6 +245,8 @@ void writeOffsetPlotScript(std::ostream& out, const std::vector<Row>& rows, cons
     const auto [smallest, largest] = sizeRange(rows, false);
     writeSizeAxes(out, terminal, title, keysLabel, "mean height − (α ln n − β ln ln n)", false,
                   std::max<std::int64_t>(smallest, 2), largest);
+    // The offsets fall with n from the top left: the key goes where they are not.
+    out << "set key top right\n";
     out << "$measured << EOD\n";
     for (const Row& row : rows) {
         if (!std::isnan(row.offset)) {
