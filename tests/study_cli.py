@@ -95,6 +95,9 @@ class CommandLine(unittest.TestCase):
             ["--cost-max", "ten"],
             ["--cost", "--cost-max", "0"],
             ["--cost-plot", self.path("x.pdf")],
+            ["--method", "split"],  # with dates
+            ["--method", "halves", "--keys", "permutation"],
+            ["--offset-plot", self.path("x.pdf")],
             ["--predict-slow-e", "0"],
             ["--predict-slow-e", "20001"],
             # Beyond the exact cost's reach, and beyond an hour.
@@ -291,6 +294,21 @@ class CommandLine(unittest.TestCase):
                 return result.stdout.splitlines()[1:], f.read()
         self.assertEqual(table(1), table(8))
 
+    def test_split_trees_beside_the_passes(self):
+        """Splitting runs in permutation mode to sizes no tree could be held
+        at, its table says so, and its rows follow the law."""
+        out = self.path("split.csv")
+        result = run("--keys", "permutation", "--method", "split", "--sizes", "3,1e9", "--trees", "24",
+                     "--seed", "4", "--threads", "4", "--csv", out)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertRegex(result.stdout.splitlines()[0], r", keys in random order, heights by splitting$")
+        with open(out, newline="", encoding="utf-8") as f:
+            three, large = list(csv.DictReader(f))
+        self.assertEqual((three["min"], three["max"]), ("2", "3"))
+        self.assertEqual(large["exact_mean"], "")
+        # E[H_n] is about alpha ln n - beta ln ln n - 4.4 at these sizes.
+        self.assertLess(abs(float(large["offset"]) + 4.4), 5 * float(large["mean_se"]), large)
+
     def test_verify_builds_every_tree_and_changes_nothing(self):
         for keys in ("dates", "permutation"):
             with self.subTest(keys=keys):
@@ -311,19 +329,21 @@ class CommandLine(unittest.TestCase):
         for kind in ("svg", "png"):
             with self.subTest(kind=kind):
                 plot, shares = self.path("heights." + kind), self.path("shares." + kind)
-                costs = self.path("costs." + kind)
+                costs, offsets = self.path("costs." + kind), self.path("offsets." + kind)
                 result = run("--from", "10", "--to", "20000", "--trees", "20", "--seed", "1", "--plot", plot,
-                             "--distribution", shares, "--cost-plot", costs, "--cost-max", "500")
+                             "--distribution", shares, "--cost-plot", costs, "--cost-max", "500",
+                             "--offset-plot", offsets)
                 self.assertEqual(result.returncode, 0, result.stderr)
                 self.assertEqual(result.stderr, "")
-                for name in (plot, shares, costs):
+                for name in (plot, shares, costs, offsets):
                     with open(name, "rb") as f:
                         content = f.read()
                     self.assertTrue(content.startswith(b"<?xml" if kind == "svg" else b"\x89PNG\r\n"), content[:40])
                     if kind == "svg":
                         self.assertIn(b"</svg>", content)
         self.assertEqual(sorted(os.listdir(self.dir)),
-                         ["costs.png", "costs.svg", "heights.png", "heights.svg", "shares.png", "shares.svg"])
+                         ["costs.png", "costs.svg", "heights.png", "heights.svg", "offsets.png", "offsets.svg",
+                          "shares.png", "shares.svg"])
 
     def test_without_gnuplot_the_csv_is_still_written(self):
         empty = self.path("no-programs")
