@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <iostream>
 #include <sstream>
@@ -155,15 +156,21 @@ ExactFigures startExactFigures(const Settings& settings, const std::optional<Cos
             })};
 }
 
-// Writes the plot to its file; false, with a message, when gnuplot failed.
-bool draw(OutputFile& file, const std::string& script) {
-    const std::string problem = runGnuplot(script, file);
+// Draws one plot when it was asked for: `write` makes its gnuplot script.
+// False, with a message, when gnuplot failed; the file is then not written.
+bool draw(std::optional<OutputFile>& file, const std::function<void(std::ostream&)>& write) {
+    if (!file) {
+        return true;
+    }
+    std::ostringstream script;
+    write(script);
+    const std::string problem = runGnuplot(script.str(), *file);
     if (!problem.empty()) {
-        file.discard();
+        file->discard();
         std::cerr << "bst-heights: no plot drawn: " << problem << '\n';
         return false;
     }
-    file.commit();
+    file->commit();
     return true;
 }
 
@@ -179,32 +186,24 @@ int drawPlots(OutputFiles& files, const Settings& settings, const Results& resul
                                 keysNote(settings);
     const std::string keysLabel =
         settings.keys == Keys::Dates ? "random dates drawn per tree" : "distinct keys per tree";
-    int status = 0;
-    if (files.plot) {
-        std::ostringstream script;
-        writePlotScript(script, results.rows, results.laws, settings.plotFormat,
+    // Every plot is tried, whichever fails.
+    bool drawn = draw(files.plot, [&](std::ostream& out) {
+        writePlotScript(out, results.rows, results.laws, settings.plotFormat,
                         "Heights of random binary search trees: " + runNote, keysLabel);
-        status = draw(*files.plot, script.str()) ? status : statusNoPlot;
-    }
-    if (files.distribution) {
-        std::ostringstream script;
-        writeDistributionScript(script, shownSizes(settings.show, settings.sizes, results.measurement, results.laws),
+    });
+    drawn = draw(files.distribution, [&](std::ostream& out) {
+        writeDistributionScript(out, shownSizes(settings.show, settings.sizes, results.measurement, results.laws),
                                 settings.distributionFormat, "Share of the trees at each height: " + runNote);
-        status = draw(*files.distribution, script.str()) ? status : statusNoPlot;
-    }
-    if (files.costPlot) {
-        std::ostringstream script;
-        writeCostPlotScript(script, results.rows, results.exactCosts, results.laws, settings.costPlotFormat,
+    }) && drawn;
+    drawn = draw(files.costPlot, [&](std::ostream& out) {
+        writeCostPlotScript(out, results.rows, results.exactCosts, results.laws, settings.costPlotFormat,
                             "Evaluations of the slow height on random trees: " + runNote, keysLabel);
-        status = draw(*files.costPlot, script.str()) ? status : statusNoPlot;
-    }
-    if (files.offsetPlot) {
-        std::ostringstream script;
-        writeOffsetPlotScript(script, results.rows, results.laws, settings.offsetPlotFormat,
+    }) && drawn;
+    drawn = draw(files.offsetPlot, [&](std::ostream& out) {
+        writeOffsetPlotScript(out, results.rows, results.laws, settings.offsetPlotFormat,
                               "Mean height less the asymptote: " + runNote, keysLabel);
-        status = draw(*files.offsetPlot, script.str()) ? status : statusNoPlot;
-    }
-    return status;
+    }) && drawn;
+    return drawn ? 0 : statusNoPlot;
 }
 
 // The trees measured with the progress bar shown, beside the exact figures;

@@ -30,7 +30,6 @@ public:
     Integer& operator=(const Integer&) = delete;
     ~Integer() { mpz_clear(value_); }
     mpz_ptr get() { return value_; }
-    mpz_srcptr get() const { return value_; }
 
 private:
     mpz_t value_;
