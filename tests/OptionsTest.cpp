@@ -82,4 +82,15 @@ TEST(Options, FiguresAreRefusedForTheRuleTheyBreak) {
     EXPECT_EQ(read({"--sizes", "+5,25e4,1E1"}).sizes, (std::vector<std::int64_t>{5, 10, 250'000}));
 }
 
+// A split tree holds only its path: 10^12 keys fit anywhere, where the
+// passes' arrays for them would not; dates cannot be split.
+TEST(Options, SplittingKnowsItsMemoryAndItsKeys) {
+    EXPECT_EQ(read({"--keys", "permutation", "--method", "split", "--sizes", "1e12"}).sizes.back(),
+              1'000'000'000'000);
+    EXPECT_TRUE(refusal({"--keys", "permutation", "--sizes", "1e12", "--threads", "1"})
+                    .starts_with("size 1000000000000 needs about "));
+    EXPECT_TRUE(refusal({"--method", "split"}).starts_with("--method split needs --keys permutation: "));
+    EXPECT_EQ(refusal({"--method", "halves"}), "--method: 'halves' is neither passes nor split");
+}
+
 }  // namespace
