@@ -273,6 +273,14 @@ MeasurementPlan planOf(const std::vector<std::int64_t>& sizes, std::int64_t tree
     return plan;
 }
 
+template <class T>
+void addInto(std::vector<T>& total, const std::vector<T>& part) {
+    total.resize(std::max(total.size(), part.size()));
+    for (std::size_t h = 0; h < part.size(); ++h) {
+        total[h] += part[h];
+    }
+}
+
 std::string tableFor(const std::vector<std::int64_t>& sizes, std::int64_t trees, std::uint64_t seed,
                      unsigned threads) {
     Progress progress;
@@ -329,6 +337,43 @@ TEST(MeasureHeights, CostsAreThoseOfEachTreeBuilt) {
             }
             EXPECT_TRUE(measurement.costs[row].evaluations == expected.evaluations);
             EXPECT_TRUE(measurement.costs[row].squares == expected.squares);
+        }
+    }
+}
+
+// A job's processes each measure their share of the trees; the shares add
+// up to the whole run's counts and cost sums for any number of parts, more
+// parts than trees included, with the passes and with splitting.
+TEST(MeasureHeights, SharesAddUpToTheWholeRun) {
+    for (const auto& [keys, method] : {std::pair{Keys::Dates, Method::Passes},
+                                      std::pair{Keys::Permutation, Method::Split}}) {
+        MeasurementPlan plan = planOf({1, 7, 60, 500}, 7, 5, 2, keys);
+        plan.method = method;
+        plan.costUpTo = 60;
+        Progress whole;
+        const Measurement expected = measureHeights(plan, whole);
+        for (const std::int64_t parts : {2, 3, 8}) {
+            SCOPED_TRACE(parts);
+            Measurement sum{std::vector<HeightCounts>(plan.sizes.size()), std::vector<CostSums>(plan.sizes.size())};
+            std::int64_t treesDone = 0;
+            for (std::int64_t part = 0; part < parts; ++part) {
+                plan.share = {part, parts};
+                Progress progress;
+                const Measurement share = measureHeights(plan, progress);
+                treesDone += progress.treesDone;
+                for (std::size_t row = 0; row < plan.sizes.size(); ++row) {
+                    addInto(sum.counts[row], share.counts[row]);
+                    addInto(sum.costs[row].evaluations, share.costs[row].evaluations);
+                    addInto(sum.costs[row].squares, share.costs[row].squares);
+                }
+            }
+            plan.share = {};
+            EXPECT_EQ(treesDone, whole.treesDone);
+            EXPECT_EQ(sum.counts, expected.counts);
+            for (std::size_t row = 0; row < plan.sizes.size(); ++row) {
+                EXPECT_TRUE(sum.costs[row].evaluations == expected.costs[row].evaluations);
+                EXPECT_TRUE(sum.costs[row].squares == expected.costs[row].squares);
+            }
         }
     }
 }

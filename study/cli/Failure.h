@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstring>
+#include <exception>
+#include <new>
 #include <string>
 
 // Why the run cannot go on. main prints it after "bst-heights: " and ends
@@ -15,4 +17,19 @@ struct Failure {
 
 inline std::string systemError(int error) {
     return std::strerror(error);
+}
+
+// The line a failure is reported with, after "bst-heights: ".
+inline std::string messageOf(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const Failure& failure) {
+        return failure.message;
+    } catch (const std::bad_alloc&) {
+        return "out of memory; try smaller sizes or fewer --threads";
+    } catch (const std::exception& exception) {
+        return exception.what();
+    } catch (...) {
+        return "an unknown failure";
+    }
 }

@@ -53,15 +53,17 @@ double bytesNeeded(const Settings& settings, double workers) {
 
 }  // namespace
 
-void checkMemory(const Settings& settings) {
+void checkMemory(const Settings& settings, int ranksOnHost) {
     const std::int64_t largest = settings.sizes.back();
     const auto tasks = static_cast<double>(settings.sizes.size()) * static_cast<double>(settings.trees);
     const double workers = std::min(static_cast<double>(settings.threads), tasks);
-    const double needed = bytesNeeded(settings, workers);
+    const double needed = bytesNeeded(settings, workers) * ranksOnHost;
     const std::int64_t available = physicalMemory();
     if (available > 0 && needed > static_cast<double>(available)) {
+        const std::string threads = std::to_string(static_cast<long long>(workers)) + " threads";
         fail("size " + std::to_string(largest) + " needs about " + gigabytes(needed) + " with " +
-             std::to_string(static_cast<long long>(workers)) + " threads" + (settings.verify ? " and --verify" : "") +
-             ", more than the " + gigabytes(static_cast<double>(available)) + " of memory here");
+             (ranksOnHost > 1 ? std::to_string(ranksOnHost) + " ranks of " + threads + " on this host" : threads) +
+             (settings.verify ? " and --verify" : "") + ", more than the " +
+             gigabytes(static_cast<double>(available)) + " of memory here");
     }
 }

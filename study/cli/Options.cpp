@@ -1,6 +1,5 @@
 #include "study/cli/Options.h"
 
-#include <sched.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -10,8 +9,8 @@
 #include <filesystem>
 #include <iostream>
 #include <limits>
-#include <thread>
 
+#include "study/cli/Cores.h"
 #include "study/cli/Failure.h"
 #include "study/cli/Figures.h"
 #include "study/cli/MemoryCheck.h"
@@ -50,16 +49,6 @@ std::uint64_t clockSeed() {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     return treeSeed(static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()),
                     getpid(), 0);
-}
-
-// The cores this process may run on (what nproc reports), which can be
-// fewer than the machine has.
-unsigned coresAvailable() {
-    cpu_set_t cores;
-    if (sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) > 0) {
-        return static_cast<unsigned>(std::min(CPU_COUNT(&cores), 1024));
-    }
-    return std::clamp(std::thread::hardware_concurrency(), 1U, 1024U);
 }
 
 
@@ -128,7 +117,7 @@ Method readMethod(const std::string& method, Keys keys) {
     return method == "split" ? Method::Split : Method::Passes;
 }
 
-Settings readSettings(const Options& options) {
+Settings readSettings(const Options& options, int ranksOnHost) {
     Settings settings;
     settings.sizes = readSizes(options);
     settings.trees = parseFigure("--trees", options.trees, 1, 1'000'000'000);
@@ -136,7 +125,7 @@ Settings readSettings(const Options& options) {
                         ? clockSeed()
                         : parseUnsignedFigure("--seed", options.seed, 0, std::numeric_limits<std::uint64_t>::max());
     settings.threads = options.threads.empty()
-                           ? coresAvailable()
+                           ? coresAvailable(ranksOnHost)
                            : static_cast<unsigned>(parseFigure("--threads", options.threads, 1, 1024));
     if (options.keys != "dates" && options.keys != "permutation") {
         fail("--keys: '" + options.keys + "' is neither dates nor permutation");
@@ -297,7 +286,7 @@ bool parseArguments(CLI::App& app, Options& options, int argc, char** argv) {
 
 }  // namespace
 
-std::optional<Settings> readCommandLine(int argc, char** argv) {
+std::optional<Settings> readCommandLine(int argc, char** argv, int ranksOnHost) {
     Options options;
     CLI::App app{"Heights of random binary search trees across sizes, beside the exact law of the height\n"
                  "and a chi-square test against it. Each tree is built from n random dates (drawn as the\n"
@@ -308,9 +297,9 @@ std::optional<Settings> readCommandLine(int argc, char** argv) {
     if (!parseArguments(app, options, argc, argv)) {
         return std::nullopt;
     }
-    Settings settings = readSettings(options);
+    Settings settings = readSettings(options, ranksOnHost);
     readPlotFormats(settings);
     checkFilesDistinct(settings);
-    checkMemory(settings);
+    checkMemory(settings, ranksOnHost);
     return settings;
 }

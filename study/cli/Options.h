@@ -16,7 +16,7 @@ struct Settings {
     std::vector<std::int64_t> sizes;  // ascending, no repeats
     std::int64_t trees = 200;
     std::uint64_t seed = 0;
-    unsigned threads = 1;
+    unsigned threads = 1;  // per rank of a job
     std::string csv;   // empty: none
     std::string plot;  // empty: none
     PlotFormat plotFormat = PlotFormat::Svg;
@@ -39,5 +39,6 @@ struct Settings {
 };
 
 // The settings, or nothing when --help was asked for (the help is then
-// written to standard output).
-std::optional<Settings> readCommandLine(int argc, char** argv);
+// written to standard output). `ranksOnHost` ranks of a job run on this
+// host: they share its cores and its memory.
+std::optional<Settings> readCommandLine(int argc, char** argv, int ranksOnHost = 1);

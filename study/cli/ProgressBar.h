@@ -6,20 +6,18 @@
 #include <cstdio>
 #include <string>
 
-#include "study/sampling/Measurement.h"
-
 // One line on a terminal, redrawn in place: trees done, of total, time left.
 class ProgressBar {
 public:
-    ProgressBar(bool shown, std::int64_t total, double work)
-        : shown_(shown), total_(total), work_(work), start_(std::chrono::steady_clock::now()) {}
+    // Drawn on `terminal`, or nowhere when it is null.
+    ProgressBar(std::FILE* terminal, std::int64_t total, double work)
+        : out_(terminal), total_(total), work_(work), start_(std::chrono::steady_clock::now()) {}
 
-    void draw(const Progress& progress) const {
-        if (!shown_) {
+    // `done` trees of the total, `workDone` of the work, are done.
+    void draw(std::int64_t done, double workDone) const {
+        if (out_ == nullptr) {
             return;
         }
-        const std::int64_t done = progress.treesDone.load();
-        const double workDone = progress.workDone.load();
         const double fraction = work_ > 0 ? std::min(1.0, workDone / work_) : 0;
         constexpr int width = 30;
         const int filled = static_cast<int>(fraction * width);
@@ -34,27 +32,27 @@ public:
                           seconds % 60);
             left = buffer;
         }
-        std::fprintf(stderr, "\r[%s] %lld/%lld trees, %s\033[K", bar.c_str(), static_cast<long long>(done),
+        std::fprintf(out_, "\r[%s] %lld/%lld trees, %s\033[K", bar.c_str(), static_cast<long long>(done),
                      static_cast<long long>(total_), left.c_str());
-        std::fflush(stderr);
+        std::fflush(out_);
     }
 
     void note(const char* text) const {
-        if (shown_) {
-            std::fprintf(stderr, "\r%s\033[K", text);
-            std::fflush(stderr);
+        if (out_ != nullptr) {
+            std::fprintf(out_, "\r%s\033[K", text);
+            std::fflush(out_);
         }
     }
 
     void clear() const {
-        if (shown_) {
-            std::fprintf(stderr, "\r\033[K");
-            std::fflush(stderr);
+        if (out_ != nullptr) {
+            std::fprintf(out_, "\r\033[K");
+            std::fflush(out_);
         }
     }
 
 private:
-    bool shown_;
+    std::FILE* out_;
     std::int64_t total_;
     double work_;
     std::chrono::steady_clock::time_point start_;

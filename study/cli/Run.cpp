@@ -4,13 +4,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <future>
 #include <iostream>
 #include <sstream>
 
+#include "study/cli/Cores.h"
 #include "study/cli/Failure.h"
 #include "study/cli/Gnuplot.h"
+#include "study/cli/Job.h"
 #include "study/cli/OutputFile.h"
 #include "study/cli/ProgressBar.h"
 #include "study/math/CostLaw.h"
@@ -23,6 +26,7 @@
 namespace {
 
 constexpr int statusNoPlot = 1;
+constexpr int statusFailed = 2;
 constexpr int statusMismatch = 3;
 
 int predict(std::int64_t n) {
@@ -32,13 +36,15 @@ int predict(std::int64_t n) {
 }
 
 // The measurement of the slow height's cost, when asked for; refused when
-// it reaches past the exact cost or would take more than an hour.
-std::optional<CostPlan> plannedCost(const Settings& settings, std::int64_t workers) {
+// it reaches past the exact cost or would take more than an hour with the
+// job's `workers` threads, reckoned where `reckoned` (rank 0: it times the
+// slow height here).
+std::optional<CostPlan> plannedCost(const Settings& settings, std::int64_t workers, bool reckoned) {
     if (!settings.cost) {
         return std::nullopt;
     }
     std::optional<CostPlan> plan = planCostMeasurement(settings.sizes, settings.trees, settings.costMax);
-    if (!plan) {
+    if (!plan || !reckoned) {
         return plan;
     }
     constexpr double maxSeconds = 3600;
@@ -60,10 +66,12 @@ std::optional<CostPlan> plannedCost(const Settings& settings, std::int64_t worke
     return plan;
 }
 
-MeasurementPlan measurementPlan(const Settings& settings, const std::optional<CostPlan>& cost) {
+// This rank's share of the trees, with the cost measured as `cost` says.
+MeasurementPlan measurementPlan(const Settings& settings, Share share, const std::optional<CostPlan>& cost) {
     MeasurementPlan plan;
     plan.sizes = settings.sizes;
     plan.trees = settings.trees;
+    plan.share = share;
     plan.seed = settings.seed;
     plan.threads = settings.threads;
     plan.keys = settings.keys;
@@ -74,6 +82,15 @@ MeasurementPlan measurementPlan(const Settings& settings, const std::optional<Co
         plan.expectedCosts = cost->expected;
     }
     return plan;
+}
+
+// The threads that measure on this rank: no more than it has trees.
+std::int64_t workersHere(const Settings& settings, Share share) {
+    MeasurementPlan mine;
+    mine.trees = settings.trees;
+    mine.share = share;
+    return std::min<std::int64_t>(settings.threads,
+                                  static_cast<std::int64_t>(settings.sizes.size()) * treesInShare(mine));
 }
 
 // Opened before any work, so that a file that cannot be written is
@@ -103,9 +120,10 @@ std::string keysNote(const Settings& settings) {
 }
 
 // The seed line, and what the run leaves out.
-void writeHeader(const Settings& settings, std::int64_t workers, const std::optional<CostPlan>& cost) {
+void writeHeader(const Settings& settings, std::int64_t workers, int ranks, const std::optional<CostPlan>& cost) {
     std::cout << "seed " << settings.seed << ", " << plural(settings.trees, "tree") << " per size, "
-              << plural(workers, "thread") << keysNote(settings) << '\n';
+              << plural(workers, "thread") << (ranks > 1 ? " on " + plural(ranks, "rank") : "") << keysNote(settings)
+              << '\n';
     if (settings.cost) {
         std::cout << (cost ? "the slow height's cost measured up to n = " + std::to_string(cost->upTo) + "\n"
                            : "no size is at most --cost-max " + std::to_string(settings.costMax) +
@@ -206,61 +224,114 @@ int drawPlots(OutputFiles& files, const Settings& settings, const Results& resul
     return drawn ? 0 : statusNoPlot;
 }
 
-// The trees measured with the progress bar shown, beside the exact figures;
-// nothing when the passes and a tree built by insertion disagree (said on
-// standard error).
-std::optional<Measurement> measure(const MeasurementPlan& plan, const ProgressBar& bar, ExactFigures& exact) {
+// Where the progress bar goes: standard error on a terminal. A launcher
+// pipes a job's, so rank 0 of a job draws on the terminal it was started
+// from, if any; the other ranks draw none.
+std::FILE* progressTerminal(const Settings& settings, const Job& job) {
+    if (settings.quiet || !job.leads()) {
+        return nullptr;
+    }
+    if (isatty(STDERR_FILENO)) {
+        return stderr;
+    }
+    static std::FILE* const terminal = job.launched() ? std::fopen("/dev/tty", "w") : nullptr;
+    return terminal;
+}
+
+// This rank's trees measured, then every rank's added up on rank 0, the
+// progress bar showing the job's. Nothing when the passes and a tree built
+// by insertion disagree (said on standard error). In a job of several
+// ranks, a failure here ends the job: the others cannot be told.
+std::optional<Measurement> measure(const MeasurementPlan& plan, const ProgressBar& bar, Job& job) {
     Progress progress;
-    std::optional<Measurement> measurement;
+    const auto show = [&](Job::Done done) { bar.draw(done.trees, done.work); };
     try {
-        measurement = measureHeights(plan, progress, [&] { bar.draw(progress); });
+        Measurement mine = measureHeights(plan, progress, [&] { show(job.progress(progress)); });
+        job.waitForAll(progress, show);
+        show(job.progress(progress));
+        return job.reduce(std::move(mine));
     } catch (const HeightMismatch& mismatch) {
         bar.clear();
         std::cerr << "bst-heights: tree " << mismatch.tree << " of size " << mismatch.size << " (seed " << plan.seed
                   << "): " << (plan.method == Method::Split ? "splitting" : "the passes") << " gave height "
                   << mismatch.passes << ", the tree built by insertion " << mismatch.built << '\n';
+        if (job.ranks() > 1) {
+            job.abandon(statusMismatch);
+        }
         return std::nullopt;
+    } catch (...) {
+        if (job.ranks() == 1) {
+            throw;
+        }
+        bar.clear();
+        std::cerr << "bst-heights: rank " << job.rank() << ": " << messageOf(std::current_exception()) << '\n';
+        job.abandon(statusFailed);
     }
-    bar.draw(progress);
+}
+
+// Waits for the exact figures, saying so when the trees were done first.
+void finishExactFigures(ExactFigures& exact, const ProgressBar& bar) {
     if (!exact.ready()) {
         bar.note("finishing the exact law...");
     }
     exact.laws.wait();
     exact.costs.wait();
     bar.clear();
-    return measurement;
+}
+
+// Rank 0 of a job whose launcher bound it to fewer cores than it has
+// threads: they share those cores, and say so.
+void noteCrowdedThreads(const Settings& settings, const Job& job) {
+    const unsigned cores = coresAllowed();
+    if (job.launched() && job.leads() && settings.threads > cores) {
+        std::cerr << "bst-heights: rank 0 may run on " << plural(cores, "core") << " only, which its "
+                  << plural(settings.threads, "thread") << " share (mpirun --bind-to none lets them spread)\n";
+    }
 }
 
 }  // namespace
 
-int run(const Settings& settings) {
+int run(const Settings& settings, Job& job) {
     if (settings.predictSlowE > 0) {
-        return predict(settings.predictSlowE);
+        return job.leads() ? predict(settings.predictSlowE) : 0;
+    }
+    const std::int64_t workers = job.sum(workersHere(settings, job.share()));
+    std::optional<CostPlan> cost;
+    std::optional<OutputFiles> files;
+    job.agree([&] {
+        cost = plannedCost(settings, workers, job.leads());
+        if (job.leads()) {
+            files.emplace(settings);
+        }
+    });
+    const MeasurementPlan plan = measurementPlan(settings, job.share(), cost);
+    std::optional<ExactFigures> exact;
+    if (job.leads()) {
+        writeHeader(settings, workers, job.ranks(), cost);
+        noteCrowdedThreads(settings, job);
+        exact = startExactFigures(settings, cost);
     }
     const std::int64_t tasks = static_cast<std::int64_t>(settings.sizes.size()) * settings.trees;
-    const auto workers = std::min<std::int64_t>(settings.threads, tasks);
-    const std::optional<CostPlan> cost = plannedCost(settings, workers);
-    const MeasurementPlan plan = measurementPlan(settings, cost);
-    OutputFiles files(settings);
-    writeHeader(settings, workers, cost);
-
-    const ProgressBar bar(!settings.quiet && isatty(STDERR_FILENO), tasks, plannedWork(plan));
-    ExactFigures exact = startExactFigures(settings, cost);
-    const std::optional<Measurement> measurement = measure(plan, bar, exact);
+    const ProgressBar bar(progressTerminal(settings, job), tasks, plannedWork(plan));
+    const std::optional<Measurement> measurement = measure(plan, bar, job);
     if (!measurement) {
         return statusMismatch;
     }
-    const HeightLawTable laws = exact.laws.get();
-    const std::vector<double> exactCosts = exact.costs.get();
+    if (!job.leads()) {
+        return 0;
+    }
+    finishExactFigures(*exact, bar);
+    const HeightLawTable laws = exact->laws.get();
+    const std::vector<double> exactCosts = exact->costs.get();
     const Results results{summarizeRows(settings.sizes, *measurement, laws, plan.costUpTo, exactCosts),
                           *measurement, laws, exactCosts};
     writeTable(std::cout, results.rows);
     std::cout << std::flush;
-    if (files.csv) {
+    if (files->csv) {
         std::ostringstream text;
         writeCsv(text, results.rows, settings.seed);
-        files.csv->write(text.str());
-        files.csv->commit();
+        files->csv->write(text.str());
+        files->csv->commit();
     }
-    return drawPlots(files, settings, results);
+    return drawPlots(*files, settings, results);
 }

@@ -11,22 +11,26 @@ constexpr int maxTemporaries = 12;  // five output files and a gnuplot script fo
 char temporaries[maxTemporaries][4096];
 volatile sig_atomic_t temporaryCount = 0;
 
-void removeTemporaries(int number) {
-    for (int i = 0; i < temporaryCount; ++i) {
-        if (temporaries[i][0] != '\0') {
-            unlink(temporaries[i]);
-        }
-    }
+void removeThenEnd(int number) {
+    removeTemporaries();
     signal(number, SIG_DFL);
     raise(number);
 }
 
 }  // namespace
 
+void removeTemporaries() {
+    for (int i = 0; i < temporaryCount; ++i) {
+        if (temporaries[i][0] != '\0') {
+            unlink(temporaries[i]);
+        }
+    }
+}
+
 void removeTemporariesOnSignals() {
-    signal(SIGINT, removeTemporaries);
-    signal(SIGTERM, removeTemporaries);
-    signal(SIGHUP, removeTemporaries);
+    signal(SIGINT, removeThenEnd);
+    signal(SIGTERM, removeThenEnd);
+    signal(SIGHUP, removeThenEnd);
 }
 
 int registerTemporary(const std::string& path) {

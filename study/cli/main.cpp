@@ -1,11 +1,12 @@
 // bst-heights: heights of random binary search trees across sizes, measured
 // against the exact law. Non-interactive; see --help. Reads the command
-// line and runs; every failure ends here with one line and status 2.
+// line and runs, alone or as one rank of an MPI job; every failure found
+// before the work ends here with one line (from rank 0) and status 2.
 #include <iostream>
-#include <new>
 #include <optional>
 
 #include "study/cli/Failure.h"
+#include "study/cli/Job.h"
 #include "study/cli/Options.h"
 #include "study/cli/Run.h"
 #include "study/cli/Temporaries.h"
@@ -13,15 +14,23 @@
 int main(int argc, char** argv) {
     constexpr int statusFailed = 2;
     removeTemporariesOnSignals();
+    Job job(argc, argv);
+    if (!job.leads()) {
+        std::cout.rdbuf(nullptr);  // rank 0 alone writes the help and the table
+    }
     try {
-        const std::optional<Settings> settings = readCommandLine(argc, argv);
-        return settings ? run(*settings) : 0;
-    } catch (const Failure& failure) {
-        std::cerr << "bst-heights: " << failure.message << '\n';
-    } catch (const std::bad_alloc&) {
-        std::cerr << "bst-heights: out of memory; try smaller sizes or fewer --threads\n";
-    } catch (const std::exception& error) {
-        std::cerr << "bst-heights: " << error.what() << '\n';
+        std::optional<Settings> settings;
+        job.agree([&] { settings = readCommandLine(argc, argv, job.ranksOnHost()); });
+        if (!settings) {
+            return 0;
+        }
+        // A seed from the clock differs from rank to rank: rank 0's is the job's.
+        settings->seed = job.leadersValue(settings->seed);
+        return run(*settings, job);
+    } catch (...) {
+        if (job.leads()) {
+            std::cerr << "bst-heights: " << messageOf(std::current_exception()) << '\n';
+        }
     }
     return statusFailed;
 }

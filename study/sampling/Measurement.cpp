@@ -14,6 +14,11 @@
 #include "study/sampling/TreeHeights.h"
 #include "tree/BST.h"
 
+std::int64_t treesInShare(const MeasurementPlan& plan) {
+    const auto [part, parts] = plan.share;
+    return plan.trees > part ? (plan.trees - part - 1) / parts + 1 : 0;
+}
+
 double treeWork(std::int64_t size, double evaluations, Method method) {
     const auto n = static_cast<double>(size);
     // An evaluation takes about a quarter of an insertion's step; splitting
@@ -235,8 +240,8 @@ Measurement measureHeights(const MeasurementPlan& plan, Progress& progress, cons
     std::vector<std::size_t> order(sizes.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return sizes[a] > sizes[b]; });
-    const std::int64_t trees = plan.trees;
-    const std::int64_t tasks = static_cast<std::int64_t>(sizes.size()) * std::max<std::int64_t>(trees, 0);
+    const std::int64_t trees = treesInShare(plan);
+    const std::int64_t tasks = static_cast<std::int64_t>(sizes.size()) * trees;
     const auto workers = static_cast<unsigned>(std::clamp<std::int64_t>(tasks, 1, std::max(1U, plan.threads)));
 
     std::vector<std::unique_ptr<Worker>> crew;
@@ -249,7 +254,7 @@ Measurement measureHeights(const MeasurementPlan& plan, Progress& progress, cons
         [&](unsigned w, const std::atomic<bool>& stop) {
             for (std::int64_t task; !stop && (task = next.fetch_add(1)) < tasks;) {
                 const std::size_t row = order[static_cast<std::size_t>(task / trees)];
-                crew[w]->measure(row, task % trees);
+                crew[w]->measure(row, plan.share.part + task % trees * plan.share.parts);
                 progress.treeDone(rowWork(plan, row));
             }
         },

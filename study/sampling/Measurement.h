@@ -32,9 +32,17 @@ enum class Method {
 // Split trees up to this size are checked against the BST their pre-order builds.
 constexpr std::int64_t splitCheckLimit = 1'000'000;
 
+// The trees one process of a job measures: those whose number is `part`
+// modulo `parts`, in every row.
+struct Share {
+    std::int64_t part = 0;
+    std::int64_t parts = 1;
+};
+
 struct MeasurementPlan {
     std::vector<std::int64_t> sizes;  // the rows
-    std::int64_t trees = 0;           // per row
+    std::int64_t trees = 0;           // per row, in the whole job
+    Share share;                      // this process's trees of each row
     std::uint64_t seed = 0;
     unsigned threads = 1;
     Keys keys = Keys::Dates;
@@ -53,10 +61,13 @@ struct Measurement {
     std::vector<CostSums> costs;       // by row; empty in the rows whose cost is not measured
 };
 
+// How many of each row's trees are in the plan's share.
+std::int64_t treesInShare(const MeasurementPlan& plan);
+
 // Rough cost of one tree of `size` draws, to estimate time left, and of
 // one that recomputingHeight also evaluates `evaluations` times.
 double treeWork(std::int64_t size, double evaluations = 0, Method method = Method::Passes);
-// The work of the whole plan, in the units of treeWork.
+// The work of the whole plan, every share's, in the units of treeWork.
 double plannedWork(const MeasurementPlan& plan);
 
 // How many trees are done, for a progress display polled while a run works.
@@ -75,9 +86,10 @@ struct HeightMismatch {
     int built = 0;
 };
 
-// Builds plan.trees trees for each size from keys drawn by drawKeys with an
-// engine of its own seeded by treeSeed, and counts their heights. Trees are
-// shared among plan.threads workers; the counts do not depend on how many.
+// Builds the plan's share of plan.trees trees for each size from keys drawn
+// by drawKeys with an engine of its own seeded by treeSeed, and counts their
+// heights. Trees are shared among plan.threads workers; the counts do not
+// depend on how many, and the shares' counts add up to the whole plan's.
 // `tick` is called about ten times a second from the calling thread while
 // the workers run. A tree's height is read off its keys' ranks and times
 // (TreeHeights.h) where that is faster than building it; the first tree of
