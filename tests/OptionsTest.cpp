@@ -9,21 +9,23 @@
 
 namespace {
 
-Settings read(std::vector<std::string> args) {
+// The settings of one rank of `ranksOnHost` on this host.
+Settings read(std::vector<std::string> args, int ranksOnHost = 1) {
     args.insert(args.begin(), "bst-heights");
     std::vector<char*> argv;
     for (std::string& arg : args) {
         argv.push_back(arg.data());
     }
-    const std::optional<Settings> settings = readCommandLine(static_cast<int>(argv.size()), argv.data());
+    const std::optional<Settings> settings =
+        readCommandLine(static_cast<int>(argv.size()), argv.data(), ranksOnHost);
     EXPECT_TRUE(settings);
     return settings.value_or(Settings{});
 }
 
 // The message a refused command line gets, or "" when it is taken.
-std::string refusal(const std::vector<std::string>& args) {
+std::string refusal(const std::vector<std::string>& args, int ranksOnHost = 1) {
     try {
-        read(args);
+        read(args, ranksOnHost);
     } catch (const Failure& failure) {
         return failure.message;
     }
@@ -91,6 +93,17 @@ TEST(Options, SplittingKnowsItsMemoryAndItsKeys) {
                     .starts_with("size 1000000000000 needs about "));
     EXPECT_TRUE(refusal({"--method", "split"}).starts_with("--method split needs --keys permutation: "));
     EXPECT_EQ(refusal({"--method", "halves"}), "--method: 'halves' is neither passes nor split");
+}
+
+// Ranks of a job on one host share its memory: a size that one rank holds
+// easily is refused when a thousand ranks would hold it at once.
+TEST(Options, MemoryIsCountedForEveryRankOnTheHost) {
+    const std::vector<std::string> args{"--keys", "permutation", "--sizes", "1e7", "--threads", "1"};
+    EXPECT_EQ(refusal(args), "");
+    const std::string refused = refusal(args, 1000);
+    EXPECT_TRUE(refused.starts_with("size 10000000 needs about ")) << refused;
+    EXPECT_NE(refused.find(" GB with 1000 ranks of 1 thread on this host, more than the "), std::string::npos)
+        << refused;
 }
 
 }  // namespace

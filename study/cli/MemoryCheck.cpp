@@ -7,6 +7,7 @@
 #include <string>
 
 #include "study/cli/Failure.h"
+#include "study/report/Format.h"
 #include "study/sampling/Keys.h"
 
 namespace {
@@ -60,7 +61,7 @@ void checkMemory(const Settings& settings, int ranksOnHost) {
     const double needed = bytesNeeded(settings, workers) * ranksOnHost;
     const std::int64_t available = physicalMemory();
     if (available > 0 && needed > static_cast<double>(available)) {
-        const std::string threads = std::to_string(static_cast<long long>(workers)) + " threads";
+        const std::string threads = plural(static_cast<std::int64_t>(workers), "thread");
         fail("size " + std::to_string(largest) + " needs about " + gigabytes(needed) + " with " +
              (ranksOnHost > 1 ? std::to_string(ranksOnHost) + " ranks of " + threads + " on this host" : threads) +
              (settings.verify ? " and --verify" : "") + ", more than the " +
