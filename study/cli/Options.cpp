@@ -215,7 +215,9 @@ void defineOptions(CLI::App& app, Options& options) {
     app.add_option("--trees", options.trees, "Trees per size")->capture_default_str()->type_name("T");
     app.add_option("--seed", options.seed, "Seed of the run (default: from the clock; always printed)")
         ->type_name("S");
-    app.add_option("--threads", options.threads, "Worker threads (default: all cores)")->type_name("N");
+    app.add_option("--threads", options.threads,
+                   "Worker threads, per rank of an MPI job (default: the cores it may use)")
+        ->type_name("N");
     app.add_option("--csv", options.csv, "Write the table as CSV to FILE")->type_name("FILE");
     app.add_option("--plot", options.plot, "Draw the plot to FILE, .svg or .png (needs gnuplot)")->type_name("FILE");
     app.add_option("--distribution", options.distribution,
