@@ -289,6 +289,26 @@ void noteCrowdedThreads(const Settings& settings, const Job& job) {
     }
 }
 
+// Rank 0's part once every tree is measured: the table, the CSV and the
+// plots, beside the exact figures.
+int report(const Settings& settings, std::optional<std::int64_t> costUpTo, const Measurement& measurement,
+           ExactFigures& exact, OutputFiles& files, const ProgressBar& bar) {
+    finishExactFigures(exact, bar);
+    const HeightLawTable laws = exact.laws.get();
+    const std::vector<double> exactCosts = exact.costs.get();
+    const Results results{summarizeRows(settings.sizes, measurement, laws, costUpTo, exactCosts), measurement,
+                          laws, exactCosts};
+    writeTable(std::cout, results.rows);
+    std::cout << std::flush;
+    if (files.csv) {
+        std::ostringstream text;
+        writeCsv(text, results.rows, settings.seed);
+        files.csv->write(text.str());
+        files.csv->commit();
+    }
+    return drawPlots(files, settings, results);
+}
+
 }  // namespace
 
 int run(const Settings& settings, Job& job) {
@@ -317,21 +337,5 @@ int run(const Settings& settings, Job& job) {
     if (!measurement) {
         return statusMismatch;
     }
-    if (!job.leads()) {
-        return 0;
-    }
-    finishExactFigures(*exact, bar);
-    const HeightLawTable laws = exact->laws.get();
-    const std::vector<double> exactCosts = exact->costs.get();
-    const Results results{summarizeRows(settings.sizes, *measurement, laws, plan.costUpTo, exactCosts),
-                          *measurement, laws, exactCosts};
-    writeTable(std::cout, results.rows);
-    std::cout << std::flush;
-    if (files->csv) {
-        std::ostringstream text;
-        writeCsv(text, results.rows, settings.seed);
-        files->csv->write(text.str());
-        files->csv->commit();
-    }
-    return drawPlots(*files, settings, results);
+    return job.leads() ? report(settings, plan.costUpTo, *measurement, *exact, *files, bar) : 0;
 }
