@@ -101,6 +101,12 @@ TEST(Job, SharesRankZerosValueAndSums) {
     EXPECT_EQ(job->sum(job->rank() + 1), ranks * (ranks + 1) / 2);
 }
 
+// The test's ranks all run on one host, none bound to cores of its own.
+TEST(Job, KnowsTheRanksOfItsHostAndTheirCores) {
+    EXPECT_EQ(job->host().ranks, job->ranks());
+    EXPECT_EQ(job->host().ranksOnSameCores, job->ranks());
+}
+
 // The ranks finish at different times; every one waits for the last, and
 // rank 0 then knows every rank's trees and work.
 TEST(Job, ProgressIsTheJobsOnceEveryRankIsDone) {

@@ -17,7 +17,7 @@ Settings read(std::vector<std::string> args, int ranksOnHost = 1) {
         argv.push_back(arg.data());
     }
     const std::optional<Settings> settings =
-        readCommandLine(static_cast<int>(argv.size()), argv.data(), ranksOnHost);
+        readCommandLine(static_cast<int>(argv.size()), argv.data(), Host{ranksOnHost, 1});
     EXPECT_TRUE(settings);
     return settings.value_or(Settings{});
 }

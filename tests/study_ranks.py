@@ -105,10 +105,11 @@ class Ranks(unittest.TestCase):
                 job = run(mpirun(3, *args))
                 self.assertEqual(job.returncode, 2)
                 self.assertEqual(job.stdout, "")
-                # The same line, but for the time rank 0 reckons the cost to take.
-                self.assertEqual([re.sub(r"about [\d.]+ days", "about N days", line)
+                # The same line, but for the time rank 0 reckons the cost to
+                # take on the job's threads, which are not those of one process.
+                self.assertEqual([re.sub(r"about [\d.]+ days with \d+ threads?", "about T", line)
                                   for line in tool_lines(job.stderr)],
-                                 [re.sub(r"about [\d.]+ days", "about N days", line)
+                                 [re.sub(r"about [\d.]+ days with \d+ threads?", "about T", line)
                                   for line in alone.stderr.splitlines()])
         self.assertEqual(os.listdir(self.dir), [])
         alone = run([PROGRAM, "--help"])

@@ -1,7 +1,6 @@
 #include "study/cli/Cores.h"
 
 #include <sched.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <thread>
@@ -14,11 +13,6 @@ unsigned coresAllowed() {
     return std::clamp(std::thread::hardware_concurrency(), 1U, 1024U);
 }
 
-unsigned coresAvailable(int ranksOnHost) {
-    const unsigned cores = coresAllowed();
-    const long online = sysconf(_SC_NPROCESSORS_ONLN);
-    if (ranksOnHost > 1 && online > 0) {
-        return std::min(cores, static_cast<unsigned>(std::max(1L, online / ranksOnHost)));
-    }
-    return cores;
+unsigned coresAvailable(const Host& host) {
+    return std::max(1U, coresAllowed() / static_cast<unsigned>(std::max(host.ranksOnSameCores, 1)));
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "study/cli/Cores.h"
 #include "study/sampling/Measurement.h"
 
 // The processes one run is spread over: this one alone, or the ranks of an
@@ -24,8 +25,8 @@ public:
     int rank() const { return rank_; }
     int ranks() const { return ranks_; }
     bool leads() const { return rank_ == 0; }
-    // The ranks of this job on this host, this one included.
-    int ranksOnHost() const { return ranksOnHost_; }
+    // The ranks of this job on this host, and those allowed its cores.
+    Host host() const { return host_; }
     Share share() const { return {rank_, ranks_}; }
 
     // Runs `step`, a check made before any work, on every rank. When it
@@ -64,7 +65,7 @@ private:
     bool launched_ = false;
     int rank_ = 0;
     int ranks_ = 1;
-    int ranksOnHost_ = 1;
+    Host host_;
     struct Round;  // the progress being added up across the ranks
     std::unique_ptr<Round> round_;
 };

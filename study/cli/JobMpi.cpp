@@ -1,7 +1,9 @@
 // A build with MPI: the ranks of the job that started this process, or
 // this process alone when no launcher did. Only the main thread calls MPI.
 #include <mpi.h>
+#include <sched.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <climits>
@@ -30,13 +32,23 @@ bool startedByLauncher() {
     return false;
 }
 
-int ranksSharingMemory() {
+// The ranks that share this one's memory, and of those the ranks allowed
+// the same cores: ranks the launcher did not bind apart.
+Host thisHost() {
     MPI_Comm host = MPI_COMM_NULL;
     MPI_Comm_split_type(MPI_COMM_WORLD, MPI_COMM_TYPE_SHARED, 0, MPI_INFO_NULL, &host);
     int size = 1;
     MPI_Comm_size(host, &size);
+    cpu_set_t mine;
+    CPU_ZERO(&mine);
+    sched_getaffinity(0, sizeof mine, &mine);
+    std::vector<cpu_set_t> all(static_cast<std::size_t>(size));
+    MPI_Allgather(&mine, sizeof mine, MPI_BYTE, all.data(), sizeof mine, MPI_BYTE, host);
     MPI_Comm_free(&host);
-    return size;
+    const auto same = std::count_if(all.begin(), all.end(), [&](const cpu_set_t& other) {
+        return CPU_EQUAL(&other, &mine);
+    });
+    return {size, static_cast<int>(same)};
 }
 
 int countOf(std::size_t elements) {
@@ -175,7 +187,7 @@ Job::Job(int& argc, char**& argv) : round_(std::make_unique<Round>()) {
     launched_ = true;
     MPI_Comm_rank(MPI_COMM_WORLD, &rank_);
     MPI_Comm_size(MPI_COMM_WORLD, &ranks_);
-    ranksOnHost_ = ranksSharingMemory();
+    host_ = thisHost();
 }
 
 Job::~Job() {

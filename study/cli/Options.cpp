@@ -117,7 +117,7 @@ Method readMethod(const std::string& method, Keys keys) {
     return method == "split" ? Method::Split : Method::Passes;
 }
 
-Settings readSettings(const Options& options, int ranksOnHost) {
+Settings readSettings(const Options& options, const Host& host) {
     Settings settings;
     settings.sizes = readSizes(options);
     settings.trees = parseFigure("--trees", options.trees, 1, 1'000'000'000);
@@ -125,7 +125,7 @@ Settings readSettings(const Options& options, int ranksOnHost) {
                         ? clockSeed()
                         : parseUnsignedFigure("--seed", options.seed, 0, std::numeric_limits<std::uint64_t>::max());
     settings.threads = options.threads.empty()
-                           ? coresAvailable(ranksOnHost)
+                           ? coresAvailable(host)
                            : static_cast<unsigned>(parseFigure("--threads", options.threads, 1, 1024));
     if (options.keys != "dates" && options.keys != "permutation") {
         fail("--keys: '" + options.keys + "' is neither dates nor permutation");
@@ -288,7 +288,7 @@ bool parseArguments(CLI::App& app, Options& options, int argc, char** argv) {
 
 }  // namespace
 
-std::optional<Settings> readCommandLine(int argc, char** argv, int ranksOnHost) {
+std::optional<Settings> readCommandLine(int argc, char** argv, const Host& host) {
     Options options;
     CLI::App app{"Heights of random binary search trees across sizes, beside the exact law of the height\n"
                  "and a chi-square test against it. Each tree is built from n random dates (drawn as the\n"
@@ -299,9 +299,9 @@ std::optional<Settings> readCommandLine(int argc, char** argv, int ranksOnHost) 
     if (!parseArguments(app, options, argc, argv)) {
         return std::nullopt;
     }
-    Settings settings = readSettings(options, ranksOnHost);
+    Settings settings = readSettings(options, host);
     readPlotFormats(settings);
     checkFilesDistinct(settings);
-    checkMemory(settings, ranksOnHost);
+    checkMemory(settings, host.ranks);
     return settings;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "study/cli/Cores.h"
 #include "study/report/Plots.h"
 #include "study/sampling/Keys.h"
 #include "study/sampling/Measurement.h"
@@ -39,6 +40,6 @@ struct Settings {
 };
 
 // The settings, or nothing when --help was asked for (the help is then
-// written to standard output). `ranksOnHost` ranks of a job run on this
-// host: they share its cores and its memory.
-std::optional<Settings> readCommandLine(int argc, char** argv, int ranksOnHost = 1);
+// written to standard output). The job's ranks on this host share its
+// memory, and its cores as `host` says.
+std::optional<Settings> readCommandLine(int argc, char** argv, const Host& host = {});

@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     }
     try {
         std::optional<Settings> settings;
-        job.agree([&] { settings = readCommandLine(argc, argv, job.ranksOnHost()); });
+        job.agree([&] { settings = readCommandLine(argc, argv, job.host()); });
         if (!settings) {
             return 0;
         }
