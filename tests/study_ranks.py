@@ -107,9 +107,9 @@ class Ranks(unittest.TestCase):
                 self.assertEqual(job.stdout, "")
                 # The same line, but for the time rank 0 reckons the cost to
                 # take on the job's threads, which are not those of one process.
-                self.assertEqual([re.sub(r"about [\d.]+ days with \d+ threads?", "about T", line)
+                self.assertEqual([re.sub(r"take about .*? with \d+ threads? here", "take T", line)
                                   for line in tool_lines(job.stderr)],
-                                 [re.sub(r"about [\d.]+ days with \d+ threads?", "about T", line)
+                                 [re.sub(r"take about .*? with \d+ threads? here", "take T", line)
                                   for line in alone.stderr.splitlines()])
         self.assertEqual(os.listdir(self.dir), [])
         alone = run([PROGRAM, "--help"])
