@@ -27,22 +27,11 @@ Measurement filled(std::size_t rows, std::size_t heights, int rank) {
     return m;
 }
 
-template <class T>
-void addInto(std::vector<T>& total, const std::vector<T>& part) {
-    for (std::size_t h = 0; h < part.size(); ++h) {
-        total[h] += part[h];
-    }
-}
-
 // The same sums in one process: the ranks' measurements added row by row.
 Measurement addedHere(const std::vector<Measurement>& parts) {
     Measurement total = parts[0];
     for (std::size_t p = 1; p < parts.size(); ++p) {
-        for (std::size_t row = 0; row < total.counts.size(); ++row) {
-            addInto(total.counts[row], parts[p].counts[row]);
-            addInto(total.costs[row].evaluations, parts[p].costs[row].evaluations);
-            addInto(total.costs[row].squares, parts[p].costs[row].squares);
-        }
+        addInto(total, parts[p]);
     }
     return total;
 }

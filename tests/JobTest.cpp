@@ -2,7 +2,6 @@
 // -n K job_tests): every rank runs every test, in the same order.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -37,24 +36,11 @@ Measurement measuredOn(int r, int ranks) {
     return m;
 }
 
-template <class T>
-void addInto(std::vector<T>& total, const std::vector<T>& part) {
-    total.resize(std::max(total.size(), part.size()));
-    for (std::size_t h = 0; h < part.size(); ++h) {
-        total[h] += part[h];
-    }
-}
-
 TEST(Job, AddsEveryRanksCountsAndSumsOnRankZero) {
     const int ranks = job->ranks();
-    Measurement expected{std::vector<HeightCounts>(3), std::vector<CostSums>(3)};
+    Measurement expected;
     for (int r = 0; r < ranks; ++r) {
-        const Measurement part = measuredOn(r, ranks);
-        for (std::size_t row = 0; row < 3; ++row) {
-            addInto(expected.counts[row], part.counts[row]);
-            addInto(expected.costs[row].evaluations, part.costs[row].evaluations);
-            addInto(expected.costs[row].squares, part.costs[row].squares);
-        }
+        addInto(expected, measuredOn(r, ranks));
     }
     const Measurement mine = measuredOn(job->rank(), ranks);
     const Measurement total = job->reduce(mine);

@@ -273,14 +273,6 @@ MeasurementPlan planOf(const std::vector<std::int64_t>& sizes, std::int64_t tree
     return plan;
 }
 
-template <class T>
-void addInto(std::vector<T>& total, const std::vector<T>& part) {
-    total.resize(std::max(total.size(), part.size()));
-    for (std::size_t h = 0; h < part.size(); ++h) {
-        total[h] += part[h];
-    }
-}
-
 std::string tableFor(const std::vector<std::int64_t>& sizes, std::int64_t trees, std::uint64_t seed,
                      unsigned threads) {
     Progress progress;
@@ -354,18 +346,14 @@ TEST(MeasureHeights, SharesAddUpToTheWholeRun) {
         const Measurement expected = measureHeights(plan, whole);
         for (const std::int64_t parts : {2, 3, 8}) {
             SCOPED_TRACE(parts);
-            Measurement sum{std::vector<HeightCounts>(plan.sizes.size()), std::vector<CostSums>(plan.sizes.size())};
+            Measurement sum;
             std::int64_t treesDone = 0;
             for (std::int64_t part = 0; part < parts; ++part) {
                 plan.share = {part, parts};
                 Progress progress;
                 const Measurement share = measureHeights(plan, progress);
                 treesDone += progress.treesDone;
-                for (std::size_t row = 0; row < plan.sizes.size(); ++row) {
-                    addInto(sum.counts[row], share.counts[row]);
-                    addInto(sum.costs[row].evaluations, share.costs[row].evaluations);
-                    addInto(sum.costs[row].squares, share.costs[row].squares);
-                }
+                addInto(sum, share);
             }
             plan.share = {};
             EXPECT_EQ(treesDone, whole.treesDone);

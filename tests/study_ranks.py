@@ -19,6 +19,8 @@ import threading
 import time
 import unittest
 
+from study_cli import read_all
+
 PROGRAM = ""
 MPIEXEC = ""
 TIMEOUT = 120
@@ -176,19 +178,6 @@ class Ranks(unittest.TestCase):
         self.assertRegex(seen[0], r"\r\[[#.]{30}\] \d+/60 trees, ")
         self.assertIn("60/60 trees", seen[0])
         self.assertNotIn("trees, ", result.stderr)
-
-
-def read_all(fd):
-    chunks = []
-    while True:
-        try:
-            chunk = os.read(fd, 65536)
-        except OSError:  # the terminal's other side has closed
-            break
-        if not chunk:
-            break
-        chunks.append(chunk)
-    return b"".join(chunks).decode()
 
 
 if __name__ == "__main__":

@@ -1,10 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <memory>
-#include <string>
 
 #include "study/cli/Cores.h"
 #include "study/sampling/Measurement.h"

@@ -51,7 +51,6 @@ std::uint64_t clockSeed() {
                     getpid(), 0);
 }
 
-
 constexpr std::int64_t largestSize = std::numeric_limits<std::int64_t>::max();
 
 // --sizes and the range --from .. --to, ascending without repeats.

@@ -86,11 +86,8 @@ MeasurementPlan measurementPlan(const Settings& settings, Share share, const std
 
 // The threads that measure on this rank: no more than it has trees.
 std::int64_t workersHere(const Settings& settings, Share share) {
-    MeasurementPlan mine;
-    mine.trees = settings.trees;
-    mine.share = share;
-    return std::min<std::int64_t>(settings.threads,
-                                  static_cast<std::int64_t>(settings.sizes.size()) * treesInShare(mine));
+    const std::int64_t trees = treesInShare(settings.trees, share);
+    return std::min<std::int64_t>(settings.threads, static_cast<std::int64_t>(settings.sizes.size()) * trees);
 }
 
 // Opened before any work, so that a file that cannot be written is

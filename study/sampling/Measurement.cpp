@@ -14,9 +14,35 @@
 #include "study/sampling/TreeHeights.h"
 #include "tree/BST.h"
 
-std::int64_t treesInShare(const MeasurementPlan& plan) {
-    const auto [part, parts] = plan.share;
-    return plan.trees > part ? (plan.trees - part - 1) / parts + 1 : 0;
+std::int64_t treesInShare(std::int64_t trees, Share share) {
+    const auto [part, parts] = share;
+    return trees > part ? (trees - part - 1) / parts + 1 : 0;
+}
+
+namespace {
+
+template <class T>
+void addInto(std::vector<T>& total, const std::vector<T>& part) {
+    if (total.size() < part.size()) {
+        total.resize(part.size());
+    }
+    for (std::size_t h = 0; h < part.size(); ++h) {
+        total[h] += part[h];
+    }
+}
+
+}  // namespace
+
+void addInto(Measurement& total, const Measurement& part) {
+    total.counts.resize(std::max(total.counts.size(), part.counts.size()));
+    total.costs.resize(std::max(total.costs.size(), part.costs.size()));
+    for (std::size_t row = 0; row < part.counts.size(); ++row) {
+        addInto(total.counts[row], part.counts[row]);
+    }
+    for (std::size_t row = 0; row < part.costs.size(); ++row) {
+        addInto(total.costs[row].evaluations, part.costs[row].evaluations);
+        addInto(total.costs[row].squares, part.costs[row].squares);
+    }
 }
 
 double treeWork(std::int64_t size, double evaluations, Method method) {
@@ -63,7 +89,8 @@ namespace {
 class Worker {
 public:
     explicit Worker(const MeasurementPlan& plan)
-        : plan_(plan), counts_(plan.sizes.size()), costs_(plan.sizes.size()) {}
+        : plan_(plan),
+          measured_{std::vector<HeightCounts>(plan.sizes.size()), std::vector<CostSums>(plan.sizes.size())} {}
 
     void measure(std::size_t row, std::int64_t number) {
         if (plan_.method == Method::Split) {
@@ -91,8 +118,7 @@ public:
         count(row, height, withCost, evaluations);
     }
 
-    const std::vector<HeightCounts>& counts() const { return counts_; }
-    const std::vector<CostSums>& costs() const { return costs_; }
+    const Measurement& measured() const { return measured_; }
 
 private:
     void measureSplit(std::size_t row, std::int64_t number) {
@@ -139,13 +165,13 @@ private:
 
     void count(std::size_t row, int height, bool withCost, std::uint64_t evaluations) {
         const auto h = static_cast<std::size_t>(height);
-        HeightCounts& counts = counts_[row];
+        HeightCounts& counts = measured_.counts[row];
         if (counts.size() <= h) {
             counts.resize(h + 1);
         }
         ++counts[h];
         if (withCost) {
-            CostSums& sums = costs_[row];
+            CostSums& sums = measured_.costs[row];
             if (sums.evaluations.size() <= h) {
                 sums.evaluations.resize(h + 1);
                 sums.squares.resize(h + 1);
@@ -156,8 +182,7 @@ private:
     }
 
     const MeasurementPlan& plan_;
-    std::vector<HeightCounts> counts_;
-    std::vector<CostSums> costs_;
+    Measurement measured_;
     BST tree_;
     RandomEngine engine_;
     std::vector<Date> drawn_;
@@ -209,25 +234,11 @@ void runWorkers(unsigned workers, const std::function<void(unsigned, const std::
     }
 }
 
-template <class T>
-void addInto(std::vector<T>& total, const std::vector<T>& part) {
-    if (total.size() < part.size()) {
-        total.resize(part.size());
-    }
-    for (std::size_t h = 0; h < part.size(); ++h) {
-        total[h] += part[h];
-    }
-}
-
 // Sums of the workers' counts: the same whichever worker built which tree.
 Measurement merged(const std::vector<std::unique_ptr<Worker>>& crew, std::size_t rows) {
     Measurement measurement{std::vector<HeightCounts>(rows), std::vector<CostSums>(rows)};
     for (const auto& worker : crew) {
-        for (std::size_t row = 0; row < rows; ++row) {
-            addInto(measurement.counts[row], worker->counts()[row]);
-            addInto(measurement.costs[row].evaluations, worker->costs()[row].evaluations);
-            addInto(measurement.costs[row].squares, worker->costs()[row].squares);
-        }
+        addInto(measurement, worker->measured());
     }
     return measurement;
 }
@@ -240,7 +251,7 @@ Measurement measureHeights(const MeasurementPlan& plan, Progress& progress, cons
     std::vector<std::size_t> order(sizes.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return sizes[a] > sizes[b]; });
-    const std::int64_t trees = treesInShare(plan);
+    const std::int64_t trees = treesInShare(plan.trees, plan.share);
     const std::int64_t tasks = static_cast<std::int64_t>(sizes.size()) * trees;
     const auto workers = static_cast<unsigned>(std::clamp<std::int64_t>(tasks, 1, std::max(1U, plan.threads)));
 

@@ -61,8 +61,12 @@ struct Measurement {
     std::vector<CostSums> costs;       // by row; empty in the rows whose cost is not measured
 };
 
-// How many of each row's trees are in the plan's share.
-std::int64_t treesInShare(const MeasurementPlan& plan);
+// How many of each row's `trees` are in `share`.
+std::int64_t treesInShare(std::int64_t trees, Share share);
+
+// Adds `part`'s counts and cost sums, row by row, into `total`, which
+// grows to as many rows and heights as either has.
+void addInto(Measurement& total, const Measurement& part);
 
 // Rough cost of one tree of `size` draws, to estimate time left, and of
 // one that recomputingHeight also evaluates `evaluations` times.
