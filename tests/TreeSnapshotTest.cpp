@@ -6,6 +6,8 @@
 #include <numeric>
 #include <random>
 #include <set>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "tree/BST.h"
@@ -27,27 +29,58 @@ int replay(const TreeNode* node, std::map<Date, std::uint64_t>& times, std::uint
     return 1 + replay(a > b ? node->left.get() : node->right.get(), times, total);
 }
 
-// Depth of each date, by descending from the root.
-std::map<Date, int> depths(const BST& tree) {
-    std::map<Date, int> depth;
-    std::vector<std::pair<const TreeNode*, int>> stack{{tree.root(), 1}};
+// Each date's depth and its parent's date (none at the root), by descending
+// from the root.
+struct Place {
+    int depth;
+    const TreeNode* parent;
+};
+
+std::map<Date, Place> places(const BST& tree) {
+    std::map<Date, Place> place;
+    std::vector<std::pair<const TreeNode*, Place>> stack{{tree.root(), {1, nullptr}}};
     while (!stack.empty()) {
-        const auto [node, d] = stack.back();
+        const auto [node, at] = stack.back();
         stack.pop_back();
         if (node != nullptr) {
-            depth[node->date] = d;
-            stack.push_back({node->left.get(), d + 1});
-            stack.push_back({node->right.get(), d + 1});
+            place[node->date] = at;
+            stack.push_back({node->left.get(), {at.depth + 1, node}});
+            stack.push_back({node->right.get(), {at.depth + 1, node}});
         }
     }
-    return depth;
+    return place;
+}
+
+// The lines of D's listing: one date a line, each but the first after a blank.
+std::vector<std::string> listed(const BST& tree) {
+    std::ostringstream out;
+    tree.listInOrder(out);
+    std::vector<std::string> lines;
+    std::istringstream in(out.str());
+    for (std::string line; std::getline(in, line);) {
+        if (!lines.empty() || !line.empty()) {
+            lines.push_back(line.starts_with(' ') ? line.substr(1) : line);
+        }
+    }
+    if (!lines.empty() && lines.back().empty()) {
+        lines.pop_back();
+    }
+    return lines;
+}
+
+// The snapshot's text of date i, without its line break.
+std::string dateOf(const TreeSnapshot& s, std::size_t i) {
+    const auto from = static_cast<std::size_t>(s.dateStarts[i]);
+    const auto to = static_cast<std::size_t>(s.dateStarts[i + 1]);
+    EXPECT_EQ(s.dateText[to - 1], '\n') << i;
+    return s.dateText.substr(from, to - from - 1);
 }
 
 void expectSnapshotOf(const BST& tree, const std::set<Date>& dates) {
     const TreeSnapshot s = snapshotOf(tree);
     ASSERT_EQ(s.dates, std::vector<Date>(dates.begin(), dates.end()));
     EXPECT_EQ(s.height, tree.height());
-    const std::map<Date, int> depth = depths(tree);
+    const std::map<Date, Place> place = places(tree);
     std::map<Date, std::uint64_t> times;
     std::uint64_t total = 0;
     if (tree.root() != nullptr) {
@@ -58,10 +91,22 @@ void expectSnapshotOf(const BST& tree, const std::set<Date>& dates) {
     tree.recomputingHeight(counted);
     EXPECT_EQ(total, counted);
     EXPECT_EQ(s.evaluations, static_cast<double>(counted));
+    const std::vector<std::string> lines = listed(tree);
+    ASSERT_EQ(s.dateStarts.size(), s.dates.size() + 1);
+    EXPECT_EQ(static_cast<std::size_t>(s.dateStarts.back()), s.dateText.size());
+    ASSERT_EQ(lines.size(), s.dates.size());
     std::vector<int> pathDepths;
     for (std::size_t i = 0; i < s.dates.size(); ++i) {
         const Date& d = s.dates[i];
-        EXPECT_EQ(s.depths[i], depth.at(d));
+        EXPECT_EQ(s.depths[i], place.at(d).depth);
+        EXPECT_EQ(dateOf(s, i), lines[i]) << i;
+        const TreeNode* parent = place.at(d).parent;
+        if (parent == nullptr) {
+            EXPECT_EQ(s.parents[i], -1);
+        } else {
+            ASSERT_GE(s.parents[i], 0) << i;
+            EXPECT_EQ(s.dates[static_cast<std::size_t>(s.parents[i])], parent->date) << i;
+        }
         // The root is not evaluated itself; every other node 2^doublings times.
         if (d != tree.root()->date) {
             EXPECT_EQ(std::ldexp(1.0, s.doublings[i]), static_cast<double>(times[d])) << i;
@@ -142,6 +187,7 @@ TEST(TreeSnapshot, ChainsOfAnyLength) {
     EXPECT_EQ(s.height, 20'000);
     EXPECT_EQ(s.depths.back(), 20'000);
     EXPECT_EQ(s.doublings.back(), 19'998);
+    EXPECT_EQ(s.parents.back(), 19'998);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 
 namespace {
 
@@ -34,6 +35,18 @@ std::vector<Visited> preOrder(const TreeNode* root) {
     return order;
 }
 
+// The dates as D lists them, one after another, and where each begins.
+void listDates(TreeSnapshot& snapshot) {
+    std::ostringstream text;
+    snapshot.dateStarts.reserve(snapshot.dates.size() + 1);
+    for (const Date& date : snapshot.dates) {
+        snapshot.dateStarts.push_back(static_cast<std::int32_t>(text.tellp()));
+        writeToConsole(date, text);
+    }
+    snapshot.dateStarts.push_back(static_cast<std::int32_t>(text.tellp()));
+    snapshot.dateText = std::move(text).str();
+}
+
 }  // namespace
 
 TreeSnapshot snapshotOf(const BST& tree) {
@@ -54,6 +67,7 @@ TreeSnapshot snapshotOf(const BST& tree) {
     TreeSnapshot snapshot;
     snapshot.height = n > 0 ? height[0] : 0;
     snapshot.dates.resize(n);
+    snapshot.parents.resize(n);
     snapshot.depths.resize(n);
     snapshot.onPath.resize(n);
     snapshot.doublings.resize(n);
@@ -78,6 +92,8 @@ TreeSnapshot snapshotOf(const BST& tree) {
         }
         const auto at = static_cast<std::size_t>(rank[i]);
         snapshot.dates[at] = v.node->date;
+        snapshot.parents[at] =
+            v.parent < 0 ? -1 : static_cast<std::int32_t>(rank[static_cast<std::size_t>(v.parent)]);
         snapshot.depths[at] = v.depth;
         snapshot.onPath[at] = onPath[i];
         snapshot.doublings[at] = doublings[i];
@@ -97,5 +113,6 @@ TreeSnapshot snapshotOf(const BST& tree) {
             snapshot.evaluations += sideTimes * (v.parent >= 0 && rightTaller ? 2 : 1);
         }
     }
+    listDates(snapshot);
     return snapshot;
 }
