@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iostream>
 #include <numeric>
 #include <vector>
 
@@ -53,6 +54,23 @@ TEST(SplitTree, FixedBySeedSizeAndNumber) {
     EXPECT_NE(a, b);
 }
 
+// The larger side first finds the tallest path soonest, so the pruning
+// skips the most: about 0.16 nodes drawn a key at n = 1000 (0.25 when the
+// smaller side goes first), on a seeded set of trees.
+TEST(SplitTree, PruningDrawsFewNodesPerKey) {
+    constexpr std::int64_t size = 1000;
+    constexpr int trees = 2000;
+    double drawn = 0;
+    for (int t = 0; t < trees; ++t) {
+        SplitTree split(20261224, size, t);
+        split.height();
+        drawn += static_cast<double>(split.nodesDrawn());
+    }
+    const double perKey = drawn / trees / size;
+    std::cout << "nodes drawn per key at n = " << size << ": " << perKey << '\n';
+    EXPECT_LT(perKey, 0.19);
+}
+
 // 20,000 trees a size against the exact law (the test's own chi-square);
 // seeded, so the p-values are fixed: a wrong split law shows as p near 0.
 TEST(SplitTree, HeightsFollowTheExactLaw) {
@@ -89,6 +107,9 @@ TEST(SplitTree, MeasuredTheSameOnAnyThreads) {
     const Measurement many = measureHeights(plan, eight);
     EXPECT_EQ(single.counts, many.counts);
     EXPECT_EQ(single.counts[1], (HeightCounts{0, 0, 16}));
+    // Every tree but those of 10^7 keys, beyond the check's reach.
+    EXPECT_EQ(single.treesChecked, 4 * 16);
+    EXPECT_EQ(many.treesChecked, 4 * 16);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "study/math/CostLaw.h"
 #include "study/math/HeightLaw.h"
 #include "study/math/SizeGrid.h"
+#include "study/report/Format.h"
 #include "study/report/Plots.h"
 #include "study/report/Rows.h"
 #include "study/report/Table.h"
@@ -423,6 +424,17 @@ TEST(SummarizeRow, FiguresOfAKnownSetOfHeights) {
     EXPECT_DOUBLE_EQ(row.within3, 1.0);
     EXPECT_DOUBLE_EQ(row.z, -1.0 / 3);
     EXPECT_DOUBLE_EQ(row.asymptote, reedAlpha * std::log(50.0) - reedBeta * std::log(std::log(50.0)));
+    // The sample variance, 1152/81 over 8, for the mean's standard error.
+    const double se = std::sqrt(1152.0 / 81 / 8 / 9);
+    EXPECT_DOUBLE_EQ(row.se, se);
+    EXPECT_DOUBLE_EQ(row.offset, 13.0 / 9 - row.asymptote);
+
+    // The offset plot draws it with its 95% interval: 1.96 standard errors.
+    std::ostringstream script;
+    writeOffsetPlotScript(script, {row}, HeightLawTable{}, PlotFormat::Svg, "title", "keys");
+    std::ostringstream point;
+    point << "\n50 " << csvNumber(row.offset) << ' ' << csvNumber(1.96 * se) << '\n';
+    EXPECT_NE(script.str().find("$measured << EOD" + point.str()), std::string::npos) << script.str();
 }
 
 TEST(SummarizeRow, SizesWithOneShapeHaveNoSpread) {

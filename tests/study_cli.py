@@ -47,6 +47,28 @@ def documented_columns(with_cost=False):
     return plain[:-1] + cost + plain[-1:] if with_cost else plain
 
 
+# The table's headings and the CSV columns that hold the same figures.
+TABLE_COLUMNS = {
+    "n": "n", "trees": "trees", "mean": "mean", "sd": "sd", "min": "min", "max": "max", "E[H_n]": "exact_mean",
+    "sd[H_n]": "exact_sd", "z": "z", "chi2": "chi_square", "df": "df", "p": "p_value", "in2sd": "within_2sd",
+    "in3sd": "within_3sd", "asymptote": "asymptote", "se": "mean_se", "offset": "offset", "cost": "cost_mean",
+    "cost_se": "cost_se", "E[C_n]": "exact_cost", "ratio": "cost_ratio", "top1%": "top_1pct_share",
+    "exponent": "cost_exponent",
+}
+
+
+def table_by_heading(lines):
+    """The table's figures by heading: every figure is right-aligned under
+    its heading, so each is the text that ends where its heading ends."""
+    header, rows = lines[0], lines[1:]
+    columns = {}
+    for match in re.finditer(r"\S+", header):
+        start = 0 if not columns else previous_end + 1
+        previous_end = match.end()
+        columns[match.group()] = [row[start:match.end()].strip() for row in rows]
+    return columns
+
+
 class CommandLine(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.TemporaryDirectory()
@@ -219,6 +241,17 @@ class CommandLine(unittest.TestCase):
                                math.log(float(hundred["exact_cost"]) / float(ten["exact_cost"])) / math.log(10))
         cost_columns = [c for c in documented_columns(with_cost=True) if c not in documented_columns()]
         self.assertEqual([large[c] for c in cost_columns], [""] * 6)
+        # Each figure of the table stands under its own heading: read by the
+        # heading's position, it is the CSV's figure, rounded.
+        table = table_by_heading(lines[2:])
+        for heading, column in TABLE_COLUMNS.items():
+            for shown, record in zip(table[heading], (one, ten, hundred, large)):
+                with self.subTest(heading=heading, n=record["n"]):
+                    if shown == "" or shown == "-":
+                        self.assertEqual(record[column], "")
+                    else:
+                        self.assertTrue(math.isclose(float(shown), float(record[column]), rel_tol=5e-3,
+                                                     abs_tol=5e-3), (shown, record[column]))
 
     def test_prediction_of_the_slow_programs_experiment(self):
         result = run("--predict-slow-e", "1000")
@@ -316,7 +349,15 @@ class CommandLine(unittest.TestCase):
                 plain, verified = run(*args), run(*args, "--verify")
                 self.assertEqual(plain.returncode, 0, plain.stderr)
                 self.assertEqual(verified.returncode, 0, verified.stderr)
-                self.assertEqual(verified.stdout, plain.stdout)
+                *table, checked = verified.stdout.splitlines(keepends=True)
+                self.assertEqual("".join(table), plain.stdout)
+                self.assertEqual(checked, "--verify: 200 of 200 trees built by insertion too, each of the height found\n")
+        # Split trees are checked up to a million keys.
+        split = run("--keys", "permutation", "--method", "split", "--sizes", "10,1e5,2e6", "--trees", "3",
+                    "--seed", "8", "--verify", "--no-law")
+        self.assertEqual(split.returncode, 0, split.stderr)
+        self.assertEqual(split.stdout.splitlines()[-1],
+                         "--verify: 6 of 9 trees built by insertion too, each of the height found")
 
     def test_the_printed_seed_replays_the_run(self):
         first = run("--sizes", "100,500", "--trees", "50")

@@ -90,6 +90,10 @@ class Ranks(unittest.TestCase):
                         self.assertEqual(head, alone_head)
                     else:
                         self.assertRegex(head, rf"^seed 11, \d+ trees per size, \d+ threads on {ranks} ranks(,|$)")
+                    if extra[:2] == ["--trees", "3"]:
+                        # A rank runs no more threads than it has trees: none where it has none.
+                        threads = sum(min(2, 6 * len(range(rank, 3, ranks))) for rank in range(ranks))
+                        self.assertRegex(head, rf"^seed 11, 3 trees per size, {threads} threads(,| on)")
 
     def test_a_seed_from_the_clock_is_the_whole_jobs(self):
         args = ["--sizes", "100,1000", "--trees", "40", "--threads", "1"]

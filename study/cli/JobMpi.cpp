@@ -281,9 +281,15 @@ Measurement Job::reduce(Measurement mine) {
     std::vector<std::int64_t> counts;
     std::vector<std::uint64_t> costs;
     flatten(mine, shape, counts, costs);
+    counts.push_back(mine.treesChecked);
     reduceCounts(counts, leads());
     reduceWide(costs, leads());
-    return leads() ? unflatten(shape, counts, costs) : mine;
+    if (!leads()) {
+        return mine;
+    }
+    Measurement total = unflatten(shape, counts, costs);
+    total.treesChecked = counts.back();
+    return total;
 }
 
 void Job::abandon(int status) {

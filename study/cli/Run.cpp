@@ -296,6 +296,11 @@ int report(const Settings& settings, std::optional<std::int64_t> costUpTo, const
     const Results results{summarizeRows(settings.sizes, measurement, laws, costUpTo, exactCosts), measurement,
                           laws, exactCosts};
     writeTable(std::cout, results.rows);
+    if (settings.verify) {
+        std::cout << "--verify: " << measurement.treesChecked << " of "
+                  << plural(static_cast<std::int64_t>(settings.sizes.size()) * settings.trees, "tree")
+                  << " built by insertion too, each of the height found\n";
+    }
     std::cout << std::flush;
     if (files.csv) {
         std::ostringstream text;

@@ -43,6 +43,7 @@ void addInto(Measurement& total, const Measurement& part) {
         addInto(total.costs[row].evaluations, part.costs[row].evaluations);
         addInto(total.costs[row].squares, part.costs[row].squares);
     }
+    total.treesChecked += part.treesChecked;
 }
 
 double treeWork(std::int64_t size, double evaluations, Method method) {
@@ -153,8 +154,11 @@ private:
     // (when not negative), recomputingHeight's evaluations counted when asked.
     int checkedHeight(std::int64_t size, std::int64_t number, int found, std::uint64_t* evaluations) {
         const int height = tree_.height();
-        if (found >= 0 && found != height) {
-            throw HeightMismatch{size, number, found, height};
+        if (found >= 0) {
+            if (found != height) {
+                throw HeightMismatch{size, number, found, height};
+            }
+            ++measured_.treesChecked;
         }
         if (evaluations != nullptr) {
             tree_.recomputingHeight(*evaluations);

@@ -59,6 +59,7 @@ struct MeasurementPlan {
 struct Measurement {
     std::vector<HeightCounts> counts;  // by row
     std::vector<CostSums> costs;       // by row; empty in the rows whose cost is not measured
+    std::int64_t treesChecked = 0;     // built by insertion too, and found of the same height
 };
 
 // How many of each row's `trees` are in `share`.
