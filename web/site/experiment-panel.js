@@ -1,0 +1,145 @@
+// The experiment's panel: after an E, the histogram of its 200 heights
+// beside the exact law, and the figures, which say which heights each
+// summarises: the mean of all 200 here, the program's own summary (all 200
+// in the fast program, the first 20 in the slow one) and the law's.
+import { bringIntoView } from "./into-view.js";
+import { histogramChart, LAW_LIMIT, LawSource } from "./histogram.js";
+
+const SLOW_SUMMARY_TREES = 20;  // the slow program summarises its first 20 heights
+
+const grouped = (n) => n.toLocaleString("en-US");
+const fixed = (x) => x.toFixed(4);
+// A real as the programs write it: six significant digits, no trailing zeros.
+const asPrinted = (x) => String(Number(x.toPrecision(6)));
+
+// Mean and population standard deviation, as the programs reckon them.
+function summarize(heights) {
+  const mean = heights.reduce((sum, h) => sum + h, 0) / heights.length;
+  const squares = heights.reduce((sum, h) => sum + (h - mean) ** 2, 0);
+  return { mean, sd: Math.sqrt(squares / heights.length) };
+}
+
+function element(name, className, text) {
+  const e = document.createElement(name);
+  if (className) {
+    e.className = className;
+  }
+  if (text !== undefined) {
+    e.textContent = text;
+  }
+  return e;
+}
+
+// A <dl> of groups, each a heading and its [term, value, id, note] rows.
+function figureList(groups) {
+  const list = element("dl", "figures");
+  for (const { title, rows } of groups) {
+    list.append(element("div", "group", title));
+    for (const [term, value, id, note] of rows) {
+      const dd = element("dd", "", value);
+      if (id) {
+        dd.id = id;
+      }
+      if (note) {
+        dd.append(" ", element("small", "", note));
+      }
+      const dt = element("dt");
+      dt.innerHTML = term;
+      list.append(dt, dd);
+    }
+  }
+  return list;
+}
+
+export class ExperimentPanel {
+  // section: the experiment's <section>, holding the .experiment container.
+  constructor(section) {
+    this.container = section.querySelector(".experiment");
+    this.laws = new LawSource();
+    this.current = null;
+    this.clear();
+  }
+
+  clear() {
+    this.current = null;
+    const p = element("p", "placeholder");
+    p.innerHTML = "Choose <kbd>E</kbd> in the program and give a size <var>n</var>: the heights of its 200 " +
+                  "random trees appear here, next to the exact law of the height.";
+    this.container.replaceChildren(p);
+  }
+
+  // Draws one E: {program, n, heights}, and brings its figures into view.
+  show({ program, n, heights }) {
+    const e = { program, n, heights: Array.from(heights), law: this.laws.known(n) ?? null, error: null };
+    e.lawState = e.law ? "drawn" : n <= LAW_LIMIT ? "pending" : "none";
+    this.current = e;
+    if (e.lawState === "pending") {
+      this.laws.compute(n).then(
+        (law) => this.update(e, { law, lawState: "drawn" }),
+        (error) => this.update(e, { error: error.message, lawState: "none" }));
+    }
+    this.render();
+    bringIntoView(this.figures);
+  }
+
+  update(e, changes) {
+    if (this.current === e) {
+      Object.assign(e, changes);
+      this.render();
+    }
+  }
+
+  render() {
+    const e = this.current;
+    const main = element("div", "histogram-main");
+    main.append(histogramChart(e), this.legend(e));
+    const side = element("div", "histogram-side");
+    this.figures = figureList(this.figureGroups(e));
+    side.append(this.figures, element("p", "experiment-note", this.note(e)));
+    this.container.replaceChildren(main, side);
+  }
+
+  legend({ n, heights }) {
+    const legend = element("div", "histogram-legend");
+    legend.innerHTML =
+      `<span><i class="swatch bar-swatch"></i>heights of your ${heights.length} trees</span>` +
+      (n <= LAW_LIMIT ? `<span><i class="swatch law-swatch"></i>exact law: ${heights.length} × P(H<sub>n</sub> = h)</span>` : "");
+    return legend;
+  }
+
+  figureGroups({ program, n, heights, law, lawState }) {
+    const all = summarize(heights);
+    const trees = heights.length;
+    const slow = program === "slow";
+    const groups = [{
+      title: slow ? `All ${trees} trees` : `All ${trees} trees, as the program's summary`,
+      rows: [["size n", grouped(n)], ["trees", grouped(trees)],
+             ["mean height", fixed(all.mean), "measured-mean", `sd ${fixed(all.sd)}`]],
+    }];
+    if (slow) {
+      const first = summarize(heights.slice(0, SLOW_SUMMARY_TREES));
+      groups.push({
+        title: `The program's summary: the first ${SLOW_SUMMARY_TREES} trees`,
+        rows: [["mean height", asPrinted(first.mean), "program-mean", `sd ${asPrinted(first.sd)}`]],
+      });
+    }
+    const exact = `E[H<sub>${grouped(n)}</sub>]`;
+    if (law) {
+      groups.push({ title: "The exact law", rows: [[exact, fixed(law.mean), "exact-mean", `sd ${fixed(law.sd)}`]] });
+    } else if (lawState === "pending") {
+      groups.push({ title: "The exact law", rows: [[exact, "computing…", "exact-mean"]] });
+    }
+    return groups;
+  }
+
+  note({ n, error }) {
+    if (n > LAW_LIMIT) {
+      return `The exact law is shown up to n = ${grouped(LAW_LIMIT)}.`;
+    }
+    if (error) {
+      return `The exact law could not be computed: ${error}`;
+    }
+    return "The exact law is for n distinct keys in random order. The program draws random " +
+           "dates and keeps a repeated one once, which at these sizes is rare.";
+  }
+}

@@ -1,0 +1,133 @@
+// The tree's panel: the node count and the height, what the last H cost,
+// the key to the colours in the mode shown, the scale of evaluations and the
+// drawing itself. It keeps the tree of the last H: while the tree stays that
+// tree, its cost stays on show, and after the slow program's H every node is
+// coloured by how often the slow height evaluates it.
+import { bringIntoView } from "./into-view.js";
+import { measuresHeight, mostDoublings, sameTree } from "./snapshot.js";
+import { evaluationColour, RAMP_GRADIENT, timesText } from "./tree-colours.js";
+import { TreeView } from "./tree-view.js";
+
+const grouped = (n) => n.toLocaleString("en-US");
+
+// "3,070" while a double holds the count exactly, "about 1.2 × 10^18" past that.
+function countText(x) {
+  if (Number.isSafeInteger(x)) {
+    return grouped(x);
+  }
+  const [mantissa, exponent] = x.toExponential(3).split("e");
+  return `about ${mantissa} × 10^${Number(exponent)}`;
+}
+
+function span(className, text) {
+  const e = document.createElement("span");
+  e.className = className;
+  e.textContent = text;
+  return e;
+}
+
+function keyEntry(swatchClass, text) {
+  const entry = document.createElement("span");
+  const swatch = document.createElement("i");
+  swatch.className = swatchClass;
+  swatch.setAttribute("aria-hidden", "true");
+  entry.append(swatch, text);
+  return entry;
+}
+
+export class TreePanel {
+  // section: the tree's <section>, holding #tree-size, #tree-height,
+  // #tree-cost, the .tree-stage, the .tree-key and #tree-legend.
+  constructor(section) {
+    const find = (selector) => section.querySelector(selector);
+    this.sizeFigure = find("#tree-size");
+    this.heightFigure = find("#tree-height");
+    this.cost = find("#tree-cost");
+    this.key = find(".tree-key");
+    this.legend = find("#tree-legend");
+    this.view = new TreeView(find(".tree-stage"));
+    this.measured = null;  // the snapshot of the last H, while the tree is still that tree
+    this.clear();
+  }
+
+  show(s) {
+    if (measuresHeight(s)) {
+      this.measured = s;
+    } else if (this.measured && !sameTree(this.measured, s)) {
+      this.measured = null;
+    }
+    const byEvaluations = Boolean(this.measured && this.measured.program === "slow" && s.size > 0);
+    this.view.show(s, byEvaluations);
+    this.sizeFigure.textContent = grouped(s.size);
+    this.heightFigure.textContent = grouped(s.height);
+    this.showCost();
+    this.showKey(byEvaluations);
+    this.showLegend(s, byEvaluations);
+    if (byEvaluations && measuresHeight(s)) {
+      bringIntoView(this.legend);
+    }
+  }
+
+  // A new run: nothing drawn, nothing measured.
+  clear() {
+    this.measured = null;
+    this.view.clear();
+    this.sizeFigure.textContent = "0";
+    this.heightFigure.textContent = "0";
+    this.showCost();
+    this.showKey(false);
+    this.legend.hidden = true;
+  }
+
+  // True while a drawing is due.
+  pending() {
+    return this.view.pending();
+  }
+
+  showCost() {
+    const m = this.measured;
+    this.cost.hidden = !m;
+    if (!m) {
+      this.cost.replaceChildren();
+      return;
+    }
+    const figure = document.createElement("strong");
+    if (m.program === "slow") {
+      figure.id = "evaluations";
+      figure.textContent = countText(m.evaluations);
+      this.cost.replaceChildren("Evaluations: ", figure);
+      this.cost.title = "Every evaluation the slow height makes on this tree, empty links included";
+    } else {
+      figure.id = "visits";
+      figure.textContent = grouped(m.size);
+      this.cost.replaceChildren("one visit per node: ", figure, " visits");
+      this.cost.title = "The fast height visits every node once";
+    }
+  }
+
+  // What the colours mean in the mode shown.
+  showKey(byEvaluations) {
+    this.key.classList.toggle("by-evaluations", byEvaluations);
+    this.key.replaceChildren(...(byEvaluations
+      ? [keyEntry("dot evaluated", "a date, coloured by how often the slow height evaluates it"),
+         keyEntry("line height-line", "the path that gives the height")]
+      : [keyEntry("dot", "a date, placed by its rank and its depth"),
+         keyEntry("dot on-path", "the path that gives the height")]));
+  }
+
+  showLegend(s, byEvaluations) {
+    this.legend.hidden = !byEvaluations;
+    if (!byEvaluations) {
+      this.legend.replaceChildren();
+      return;
+    }
+    const most = mostDoublings(s);
+    const ramp = span("ramp", "");
+    ramp.style.background = RAMP_GRADIENT;
+    ramp.title = `log scale, from ${evaluationColour(0, most)} to ${evaluationColour(most, most)}`;
+    const ticks = span("ramp-ticks", "");
+    const marks = [0, ...(most > 1 ? [Math.round(most / 2)] : []), ...(most > 0 ? [most] : [])];
+    ticks.append(...marks.map((d) => span("", timesText(d))));
+    this.legend.replaceChildren(span("legend-title", "times the slow height evaluates a date"), ramp, ticks);
+  }
+}
