@@ -1,7 +1,8 @@
 // Where the page's own files come from, and each program compiled once per
 // page load. On a served site they are files beside this module; in the
 // one-file page they are embedded in it (a page opened from disk may fetch
-// nothing) and handed out as blob: URLs.
+// nothing) and handed out as data: URLs: opened from disk, Chromium lets a
+// worker import no blob: URL, nor start a module worker from one.
 //
 //   loadProgram(which)  "fast" or "slow": Promise<{module, scriptUrl}>, the
 //                       program's compiled WebAssembly.Module and the URL of
@@ -13,7 +14,6 @@
 const EMBEDDED = "application/x-site-file";
 
 const programs = new Map();
-const blobUrls = new Map();
 
 export function loadProgram(which) {
   let loading = programs.get(which);
@@ -28,15 +28,7 @@ export function loadProgram(which) {
 
 export function assetUrl(path) {
   const file = embedded(path);
-  if (!file) {
-    return new URL(path, import.meta.url).href;
-  }
-  let url = blobUrls.get(path);
-  if (!url) {
-    url = URL.createObjectURL(new Blob([decoded(file)], { type: file.dataset.type }));
-    blobUrls.set(path, url);
-  }
-  return url;
+  return file ? `data:${file.dataset.type};base64,${file.textContent.trim()}` : new URL(path, import.meta.url).href;
 }
 
 async function compile(path) {
