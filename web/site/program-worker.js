@@ -4,143 +4,222 @@
 // programs load with importScripts.
 //
 // From the page:
-//   {type: "start", program: "fast" | "slow"}   once, first
-//   {type: "input", bytes: Uint8Array, seq}      standard input
-//   {type: "close", seq}                         end of input
+//   {type: "start", program, module, scriptUrl}  once, first: the program's
+//                                    compiled WebAssembly.Module and its script
+//   {type: "input", bytes, seq, shown}  standard input; shown: the page has
+//                                    already echoed it, else this worker echoes
+//                                    each line when the program reads it
+//   {type: "close", seq}             end of input
 // To the page:
-//   {type: "running"}                 the program is loaded and starts
-//   {type: "output", bytes}           standard output, exactly as written
-//   {type: "idle", seq}               waiting for input; every message up to
-//                                     seq has been taken in and nothing is queued
-//   {type: "tree", snapshot}          the tree after a command
-//   {type: "experiment", n, heights}  the heights of an E
-//   {type: "exit", status}
+//   {type: "running"}                the program is loaded and starts
+//   {type: "output", bytes, echo}    what the terminal shows, in order: the
+//                                    program's bytes exactly as written, and the
+//                                    echoed input at [echo[2k], echo[2k+1])
+//   {type: "idle", seq}              waiting for input; every message up to seq
+//                                    has been taken in and nothing is queued
+//   {type: "tree", snapshot}         the tree after a command
+//   {type: "experiment", program, n, heights}
+//   {type: "exit", status, inputEnded}  inputEnded: the program met the end of its input
 //   {type: "failed", message}
 "use strict";
 
-const input = [];  // Uint8Array chunks not read yet
-let inputBytes = 0;
-let inputClosed = false;
-let lastSeq = 0;
-let wake = null;  // resolves the read that waits for input
+// ---- Output ------------------------------------------------------------------
 
-// Output is posted at once while the program answers a typed line; while a
-// pasted script is queued it is gathered a little, which keeps a long paste
-// from flooding the page with one message per prompt.
-const OUTPUT_BATCH_BYTES = 256 * 1024;
-const OUTPUT_BATCH_MS = 50;
-const TREE_INTERVAL_MS = 100;
-let output = [];
-let outputBytes = 0;
-let lastOutput = 0;
-let lastTree = -Infinity;
-let ended = false;
+// What the program writes is gathered and posted at most about once a frame,
+// or per OUTPUT_BATCH_BYTES, and always before the program waits: a D of a
+// million lines is a few hundred messages, not a million.
+const OUTPUT_BATCH_BYTES = 512 * 1024;
+const OUTPUT_BATCH_MS = 16;
 
-function flushOutput() {
-  if (outputBytes === 0) {
-    return;
-  }
-  let bytes;
-  if (output.length === 1) {
-    bytes = output[0];
-  } else {
-    bytes = new Uint8Array(outputBytes);
-    let at = 0;
-    for (const chunk of output) {
-      bytes.set(chunk, at);
-      at += chunk.length;
+const output = {
+  chunks: [],
+  bytes: 0,
+  echo: [],
+  postedAt: 0,
+
+  add(bytes, echoed) {
+    if (echoed) {
+      this.echo.push(this.bytes, this.bytes + bytes.length);
     }
+    this.chunks.push(bytes);
+    this.bytes += bytes.length;
+  },
+
+  // Posts now if enough has gathered or enough time has passed.
+  maybeFlush() {
+    if (this.bytes >= OUTPUT_BATCH_BYTES || performance.now() - this.postedAt >= OUTPUT_BATCH_MS) {
+      this.flush();
+    }
+  },
+
+  flush() {
+    if (this.bytes === 0) {
+      return;
+    }
+    const bytes = this.chunks.length === 1 ? this.chunks[0] : joined(this.chunks, this.bytes);
+    const echo = this.echo;
+    this.chunks = [];
+    this.bytes = 0;
+    this.echo = [];
+    this.postedAt = performance.now();
+    self.postMessage({ type: "output", bytes, echo }, [bytes.buffer]);
+  },
+};
+
+function joined(chunks, length) {
+  const all = new Uint8Array(length);
+  let at = 0;
+  for (const chunk of chunks) {
+    all.set(chunk, at);
+    at += chunk.length;
   }
-  output = [];
-  outputBytes = 0;
-  lastOutput = performance.now();
-  self.postMessage({ type: "output", bytes }, [bytes.buffer]);
+  return all;
 }
 
-function take(capacity) {
-  if (input.length === 0) {
-    return null;  // only once the input is closed
-  }
-  let chunk = input[0];
-  if (chunk.length > capacity) {
-    input[0] = chunk.subarray(capacity);
-    chunk = chunk.slice(0, capacity);
-  } else {
-    input.shift();
-  }
-  inputBytes -= chunk.length;
-  return chunk;
-}
+// ---- Input -------------------------------------------------------------------
+
+// Chunks not read yet, each {bytes, shown}; `head` is the next one, so that
+// taking a chunk costs nothing however many wait.
+const input = {
+  chunks: [],
+  head: 0,
+  bytes: 0,
+  closed: false,
+  lastSeq: 0,
+  metEnd: false,
+  wake: null,  // resolves the read that waits for input
+
+  push(bytes, shown) {
+    if (!this.closed && bytes.length > 0) {
+      this.chunks.push({ bytes, shown });
+      this.bytes += bytes.length;
+    }
+  },
+
+  // Up to capacity bytes; a line at most where the page did not echo it, so
+  // that its echo lands where the program read it. Null at the end.
+  take(capacity) {
+    if (this.head === this.chunks.length) {
+      this.metEnd = true;
+      return null;
+    }
+    const chunk = this.chunks[this.head];
+    let length = Math.min(capacity, chunk.bytes.length);
+    if (!chunk.shown) {
+      const newline = chunk.bytes.subarray(0, length).indexOf(10);
+      length = newline >= 0 ? newline + 1 : length;
+    }
+    const taken = chunk.bytes.slice(0, length);
+    if (length === chunk.bytes.length) {
+      this.chunks[this.head++] = null;
+      this.compact();
+    } else {
+      chunk.bytes = chunk.bytes.subarray(length);
+    }
+    this.bytes -= length;
+    if (!chunk.shown) {
+      output.add(taken.slice(), true);
+    }
+    return taken;
+  },
+
+  compact() {
+    if (this.head > 1024 && this.head * 2 > this.chunks.length) {
+      this.chunks = this.chunks.slice(this.head);
+      this.head = 0;
+    }
+  },
+
+  wakeReader() {
+    if (this.wake && (this.bytes > 0 || this.closed)) {
+      const w = this.wake;
+      this.wake = null;
+      w();
+    }
+  },
+};
+
+// ---- The console the program reads and writes --------------------------------
+
+const TREE_INTERVAL_MS = 100;
+let lastTree = -Infinity;
+let program = null;
+let ended = false;
 
 const webConsole = {
   read(capacity) {
-    if (inputBytes > 0 || inputClosed) {
-      if (performance.now() - lastOutput >= OUTPUT_BATCH_MS) {
-        flushOutput();
-      }
-      return Promise.resolve(take(capacity));
+    if (input.bytes > 0 || input.closed) {
+      const taken = input.take(capacity);
+      output.maybeFlush();
+      return Promise.resolve(taken);
     }
-    flushOutput();
-    self.postMessage({ type: "idle", seq: lastSeq });
+    output.flush();
+    self.postMessage({ type: "idle", seq: input.lastSeq });
     return new Promise((resolve) => {
-      wake = () => resolve(take(capacity));
+      input.wake = () => {
+        const taken = input.take(capacity);
+        output.maybeFlush();
+        resolve(taken);
+      };
     });
   },
 
   write(bytes) {
-    output.push(bytes);
-    outputBytes += bytes.length;
-    if (inputBytes === 0 || outputBytes >= OUTPUT_BATCH_BYTES ||
-        performance.now() - lastOutput >= OUTPUT_BATCH_MS) {
-      flushOutput();
-    }
+    output.add(bytes, false);
+    output.maybeFlush();
   },
 
+  // The tree is drawn after every command, but at most ten times a second
+  // while typed input is still queued (a long paste).
   wantsTree() {
-    return inputBytes === 0 || performance.now() - lastTree >= TREE_INTERVAL_MS;
+    return input.bytes === 0 || performance.now() - lastTree >= TREE_INTERVAL_MS;
   },
 
   tree(snapshot) {
     lastTree = performance.now();
-    flushOutput();
-    const s = snapshot;
-    self.postMessage({ type: "tree", snapshot: s },
-                     [s.years.buffer, s.months.buffer, s.days.buffer, s.depths.buffer, s.doublings.buffer,
-                      s.onPath.buffer]);
+    output.flush();
+    self.postMessage({ type: "tree", snapshot }, transferables(snapshot));
   },
 
   experiment({ n, heights }) {
-    flushOutput();
-    self.postMessage({ type: "experiment", n, heights }, [heights.buffer]);
+    output.flush();
+    self.postMessage({ type: "experiment", program, n, heights }, [heights.buffer]);
   },
 };
 
-function wakeReader() {
-  if (wake && (inputBytes > 0 || inputClosed)) {
-    const w = wake;
-    wake = null;
-    w();
-  }
+function transferables(value) {
+  return Object.values(value).filter((v) => ArrayBuffer.isView(v)).map((v) => v.buffer);
 }
 
-function start(program) {
+// ---- Starting and ending -------------------------------------------------------
+
+function start({ program: which, module, scriptUrl }) {
+  program = which;
   self.Module = {
     webConsole,
     onExit(status) {
       ended = true;
-      flushOutput();
-      self.postMessage({ type: "exit", status });
+      output.flush();
+      self.postMessage({ type: "exit", status, inputEnded: input.metEnd });
     },
-    // The binary sits beside the program's script, in its own folder.
-    locateFile: (path) => `${program}/${path}`,
+    // The page compiled the module once for every run: instantiating it here
+    // takes milliseconds and fetches nothing.
+    instantiateWasm(imports, receive) {
+      WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module), failed);
+      return {};
+    },
     preRun: [() => self.postMessage({ type: "running" })],
-    printErr: (text) => console.warn(`${program}: ${text}`),
+    printErr: (text) => console.warn(`${which}: ${text}`),
   };
   try {
-    importScripts(`${program}/sample.js`);
+    importScripts(scriptUrl);
   } catch (error) {
-    self.postMessage({ type: "failed", message: `could not load the ${program} program: ${error.message}` });
+    failed(new Error(`could not load the ${which} program: ${error.message}`));
   }
+}
+
+function failed(error) {
+  self.postMessage({ type: "failed", message: String((error && error.message) || error) });
 }
 
 // The runtime ends a finished program by throwing its exit status: that is
@@ -150,7 +229,7 @@ self.addEventListener("unhandledrejection", (event) => {
   if (isExit(event.reason)) {
     event.preventDefault();
   } else {
-    self.postMessage({ type: "failed", message: String(event.reason && event.reason.message || event.reason) });
+    failed(event.reason);
   }
 });
 self.addEventListener("error", (event) => {
@@ -163,24 +242,19 @@ self.onmessage = (event) => {
   const message = event.data;
   switch (message.type) {
     case "start":
-      start(message.program);
-      break;
+      start(message);
+      return;
     case "input":
-      if (!inputClosed && message.bytes.length > 0) {
-        input.push(message.bytes);
-        inputBytes += message.bytes.length;
-      }
-      lastSeq = message.seq;
-      wakeReader();
+      input.push(message.bytes, message.shown);
       break;
     case "close":
-      inputClosed = true;
-      lastSeq = message.seq;
-      wakeReader();
+      input.closed = true;
       break;
   }
+  input.lastSeq = message.seq;
+  input.wakeReader();
   // Input that changed nothing (empty, or after the end): still idle.
-  if (message.type !== "start" && wake && !ended) {
-    self.postMessage({ type: "idle", seq: lastSeq });
+  if (input.wake && !ended) {
+    self.postMessage({ type: "idle", seq: input.lastSeq });
   }
 };

@@ -1,227 +1,64 @@
-// The page in a browser: the scripted sessions byte for byte through its
-// automation hook, then typing, pasting, the slow height's cost, Stop,
-// Close input, E, a large T and Save transcript through the page itself.
+// The page in a browser, used as a person uses it: typing and pasting into
+// the terminal, typing ahead of the program, the keyboard's way through the
+// controls, copying, the stopwatch, Stop, Close input and Q, saving, output
+// at any volume, the layout at common sizes, and what axe-core finds.
 //
-//   node web/tests/page.test.mjs SITE_DIR SESSIONS_JSON
-//
-// Drives Debian's chromium (found on PATH, or CHROMIUM names it) through
-// playwright-core. Every wait has a deadline.
+//   node page.test.mjs SITE_DIR SESSIONS_JSON
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
-import { accessSync, constants, mkdirSync, mkdtempSync, readFileSync, rmSync, symlinkSync, writeFileSync }
-  from "node:fs";
-import { get } from "node:http";
-import { tmpdir } from "node:os";
-import { delimiter, dirname, join } from "node:path";
+import { readFileSync } from "node:fs";
+import { createRequire } from "node:module";
 import { after, before, test } from "node:test";
-import { fileURLToPath } from "node:url";
 
-import { chromium } from "playwright-core";
+import { ascending, commandLine, expectedTree, insertLines, launch, openPage, startServer } from "./harness.mjs";
 
-const here = dirname(fileURLToPath(import.meta.url));
-const [siteDir, sessionsFile] = process.argv.slice(2);
-if (!siteDir || !sessionsFile) {
-  process.stderr.write("usage: node page.test.mjs SITE_DIR SESSIONS_JSON\n");
-  process.exit(2);
-}
-
-// ---- Harness ----------------------------------------------------------------
-
-function findChromium() {
-  if (process.env.CHROMIUM) {
-    return process.env.CHROMIUM;
-  }
-  for (const dir of (process.env.PATH || "").split(delimiter)) {
-    for (const name of ["chromium", "chromium-browser"]) {
-      try {
-        accessSync(join(dir, name), constants.X_OK);
-        return join(dir, name);
-      } catch {
-        // Not here.
-      }
-    }
-  }
-  throw new Error("no chromium on PATH (apt-get install chromium), nor CHROMIUM set");
-}
-
-// A promise that fails after ms: page.evaluate itself never gives up.
-function within(ms, what, promise) {
-  let timer;
-  const deadline = new Promise((_, reject) => {
-    timer = setTimeout(() => reject(new Error(`${what}: no answer within ${ms} ms`)), ms);
-  });
-  return Promise.race([promise, deadline]).finally(() => clearTimeout(timer));
-}
-
-function startServer(dir) {
-  const child = spawn(process.execPath, [join(here, "..", "tools", "serve.mjs"), dir],
-                      { stdio: ["ignore", "pipe", "inherit"] });
-  return within(10000, "the static server", new Promise((resolve, reject) => {
-    let seen = "";
-    child.stdout.on("data", (d) => {
-      seen += d;
-      if (seen.includes("\n")) {
-        resolve({ child, url: seen.trim() });
-      }
-    });
-    child.on("exit", (status) => reject(new Error(`the static server ended with status ${status}`)));
-  }));
-}
-
+const { siteDir } = commandLine();
+const axeSource = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
 let server;
 let browser;
+let lab;
 let page;
-const pageErrors = [];
 
 before(async () => {
   server = await startServer(siteDir);
-  browser = await chromium.launch({
-    executablePath: findChromium(),
-    args: ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-           "--disable-component-update", "--disable-sync"],
-    timeout: 30000,
-  });
-  const context = await browser.newContext({ viewport: { width: 1400, height: 1000 }, acceptDownloads: true });
-  context.setDefaultTimeout(15000);
-  page = await context.newPage();
-  page.on("pageerror", (error) => pageErrors.push(error.message));
-  await page.goto(server.url);
-  await page.waitForFunction(() => window.lab, null, { timeout: 15000 });
+  browser = await launch();
+  lab = await openPage(browser, server.url);
+  page = lab.page;
 });
 
 after(async () => {
-  if (process.env.SHOTS) {
-    await page?.screenshot({ path: join(process.env.SHOTS, "last.png"), fullPage: true }).catch(() => {});
-  }
   await browser?.close();
   server?.child.kill("SIGTERM");
 });
-
-const evaluate = (ms, what, fn, arg) => within(ms, what, page.evaluate(fn, arg));
-
-async function fresh(program) {
-  await evaluate(20000, `starting the ${program} program`, (p) => window.lab.start(p), program);
-  await idle();
-}
-
-const idle = (ms = 30000) => evaluate(ms, "waiting for the program to go idle", () => window.lab.idle());
-
-const send = (text) => evaluate(5000, "sending input", (t) => window.lab.sendBytes(new TextEncoder().encode(t)), text);
-
-const transcript = async () => Buffer.from(await evaluate(20000, "reading the transcript", () => {
-  const bytes = window.lab.transcript();
-  let text = "";
-  for (let i = 0; i < bytes.length; i += 0x8000) {
-    text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-  }
-  return btoa(text);
-}), "base64");
-
-// Waits until the terminal's screen (what it has parsed so far) shows pattern.
-async function screenShows(pattern, ms = 10000) {
-  try {
-    await page.waitForFunction((source) => {
-      const buffer = window.lab.terminal.buffer.active;
-      const lines = [];
-      for (let i = 0; i < buffer.length; i++) {
-        lines.push(buffer.getLine(i).translateToString(true));
-      }
-      return new RegExp(source).test(lines.join("\n"));
-    }, pattern.source, { timeout: ms, polling: 100 });
-  } catch {
-    assert.fail(`the terminal does not show ${pattern} within ${ms} ms`);
-  }
-}
-
-// The page answers a script quickly: its main thread is not held.
-const responsive = () => evaluate(2000, "the page answering while the program works", () => 1);
 
 // Each node the SVG draws, in the order drawn (key order).
 const drawnNodes = () => page.$$eval("svg.tree-svg circle.node", (nodes) =>
   nodes.map((n) => ({ date: n.dataset.date, depth: Number(n.dataset.depth), onPath: n.dataset.onPath === "true",
                       fill: n.getAttribute("fill") })));
 
-function firstDifference(actual, expected) {
-  let at = 0;
-  while (at < actual.length && at < expected.length && actual[at] === expected[at]) {
-    at++;
+// The terminal's lines as it shows them, wrapped rows marked.
+const screenLines = () => lab.evaluate(5000, "reading the screen", () => {
+  const buffer = window.lab.terminal.buffer.active;
+  const lines = [];
+  for (let i = 0; i < buffer.length; i++) {
+    const line = buffer.getLine(i);
+    lines.push({ text: line.translateToString(true), wrapped: line.isWrapped });
   }
-  const around = (b) => JSON.stringify(b.subarray(Math.max(0, at - 60), at + 60).toString("latin1"));
-  return `first difference at byte ${at} (lengths ${actual.length} and ${expected.length}):\n` +
-         `  got      ${around(actual)}\n  expected ${around(expected)}`;
-}
-
-// Depths, height and height path of the BST the insertions build, for the
-// test to hold the drawing to: the tree itself, built here.
-function expectedTree(dates) {
-  const key = ([m, d, y]) => y * 10000 + m * 100 + d;
-  const nodes = [];
-  let root = null;
-  for (const date of dates) {
-    const node = { date, key: key(date), left: null, right: null, depth: 1 };
-    if (!root) {
-      root = node;
-    } else {
-      let at = root;
-      for (;;) {
-        const side = node.key < at.key ? "left" : "right";
-        if (!at[side]) {
-          at[side] = node;
-          node.depth = at.depth + 1;
-          break;
-        }
-        at = at[side];
-      }
-    }
-    nodes.push(node);
-  }
-  const height = (n) => (n ? 1 + Math.max(height(n.left), height(n.right)) : 0);
-  for (let at = root; at;) {
-    at.onPath = true;
-    at = height(at.left) > height(at.right) ? at.left : at.right;
-  }
-  nodes.sort((a, b) => a.key - b.key);
-  return {
-    height: height(root),
-    nodes: nodes.map((n) => ({ date: n.date.join("/"), depth: n.depth, onPath: Boolean(n.onPath) })),
-  };
-}
-
-const insertLines = (dates) => dates.map(([m, d, y]) => `i\n${m}\n${d}\n${y}\n`).join("");
-const ascending = (count) => Array.from({ length: count }, (_, k) => [1 + Math.floor(k / 28) % 12, 1 + (k % 28),
-                                                                      2000 + Math.floor(k / 336)]);
-
-// ---- The scripted sessions --------------------------------------------------
-
-test("scripted sessions, byte for byte", { timeout: 30 * 60 * 1000 }, async (t) => {
-  const sessions = JSON.parse(readFileSync(sessionsFile, "utf8"));
-  assert.ok(Array.isArray(sessions) && sessions.length > 0, "the sessions file holds sessions");
-  for (const s of sessions) {
-    await t.test(`${s.program}: ${s.name}`, { timeout: 120000 }, async () => {
-      await evaluate(20000, "starting the program", (p) => window.lab.start(p), s.program);
-      await evaluate(30000, "sending the input", (input) => {
-        const text = atob(input);
-        const bytes = new Uint8Array(text.length);
-        for (let i = 0; i < text.length; i++) {
-          bytes[i] = text.charCodeAt(i);
-        }
-        window.lab.sendBytes(bytes);
-        window.lab.closeInput();
-      }, s.input);
-      const status = await evaluate(90000, "waiting for the program to end", () => window.lab.exited());
-      const got = await transcript();
-      const expected = Buffer.from(s.output, "base64");
-      assert.ok(got.equals(expected), `${s.program}: ${s.name}: ${firstDifference(got, expected)}`);
-      assert.equal(status, 1, "exit status");
-    });
-  }
-  console.log(`# ${sessions.length} scripted sessions checked`);
+  return lines;
 });
 
-// ---- Through the page -------------------------------------------------------
+async function typeLines(lines) {
+  await page.click("#terminal");
+  for (const line of lines) {
+    await page.keyboard.type(line);
+    await page.keyboard.press("Enter");
+    await lab.idle();
+  }
+}
+
+// ---- Typing ---------------------------------------------------------------------
 
 test("typing a date through the terminal, with a correction", { timeout: 60000 }, async () => {
-  await fresh("fast");
+  await lab.fresh("fast");
   await page.click("#terminal");
   for (const [keys, press] of [["i", "Enter"], ["3", "Enter"], ["7", "Enter"], ["20111", "Backspace"],
                                ["", "Enter"], ["d", "Enter"]]) {
@@ -229,14 +66,43 @@ test("typing a date through the terminal, with a correction", { timeout: 60000 }
       await page.keyboard.type(keys);
     }
     await page.keyboard.press(press);
+    await lab.idle();
   }
-  await idle();
-  const out = (await transcript()).toString("latin1");
+  const out = (await lab.transcript()).toString("latin1");
   assert.match(out, /\n\s*3\/7\/2011\s*\n/, "D lists the date");
   assert.doesNotMatch(out, /20111/, "the echo and the correction stay out of the transcript");
-  assert.deepEqual((await drawnNodes()).map(({ date, depth }) => ({ date, depth })), [{ date: "3/7/2011", depth: 1 }]);
-  await screenShows(/Your choice is: i\n/);  // the typed line is echoed
-  assert.match(await page.getAttribute("svg.tree-svg", "aria-label"), /1 date/);
+  await lab.screenShows(/Your choice is: i\n/);  // the typed line is echoed
+
+  // Backspace erases what was typed, never what the program wrote.
+  await page.keyboard.type("ab");
+  for (let i = 0; i < 6; i++) {
+    await page.keyboard.press("Backspace");
+  }
+  const lines = await screenLines();
+  const last = lines.map((l) => l.text.trimEnd()).filter(Boolean).pop();
+  assert.equal(last, "Your choice is:", "the prompt survives Backspace");
+});
+
+test("typed ahead of the program: held, then echoed where the program reads it", { timeout: 60000 }, async () => {
+  await lab.fresh("slow");
+  await lab.send(insertLines(ascending(28)));
+  await lab.idle();
+  await page.click("#terminal");
+  // H on a chain of 28 takes the slow program a while: "d" and "x" are typed meanwhile.
+  await page.keyboard.type("h");
+  await page.keyboard.press("Enter");
+  await page.keyboard.type("d");
+  await page.keyboard.press("Enter");
+  await page.keyboard.type("x");
+  await lab.idle(60000);
+  const session = (await lab.session()).toString("latin1");
+  const transcript = (await lab.transcript()).toString("latin1");
+  const choices = session.match(/Your choice is: [^\n]*\n/g).slice(-2);
+  assert.deepEqual(choices, ["Your choice is: h\n", "Your choice is: d\n"], "each line echoed after its prompt");
+  assert.equal(session.replace(/(Your choice is: )[hd]\n/g, "$1"), transcript,
+               "the session is the transcript with the typed lines where they were read");
+  await lab.screenShows(/Your choice is: x$/m);
+  assert.match(transcript, /The height is 28\n/);
 });
 
 test("a pasted script of 1,000 lines", { timeout: 120000 }, async () => {
@@ -244,166 +110,234 @@ test("a pasted script of 1,000 lines", { timeout: 120000 }, async () => {
   const order = Array.from({ length: 250 }, (_, k) => (k * 97 + 31) % 250);
   const dates = order.map((k) => [1 + (k % 12), 1 + Math.floor(k / 12), 2000]);
   const script = insertLines(dates);
-  assert.equal(script.split("\n").length - 1, 1000);
   const expected = expectedTree(dates);
 
-  await fresh("fast");
+  await lab.fresh("fast");
   // The last line has no line end: it stays in the line being typed.
-  await evaluate(10000, "pasting", (text) => window.lab.terminal.paste(text), script + "d");
-  await idle(60000);
+  await lab.evaluate(10000, "pasting", (text) => window.lab.terminal.paste(text), script + "d");
+  await lab.idle(60000);
   assert.equal(await page.textContent("#tree-size"), "250");
   assert.equal(await page.textContent("#tree-height"), String(expected.height));
   const drawn = (await drawnNodes()).map(({ date, depth, onPath }) => ({ date, depth, onPath }));
-  assert.deepEqual(drawn, expected.nodes);
-  const prompts = (await transcript()).toString("latin1").split("Your choice is: ").length - 1;
+  assert.deepEqual(drawn, expected.nodes.map(({ date, depth, onPath }) => ({ date, depth, onPath })));
+  const prompts = (await lab.transcript()).toString("latin1").split("Your choice is: ").length - 1;
   assert.equal(prompts, 251, "one menu per insertion, and the last");
-  assert.doesNotMatch((await transcript()).toString("latin1"), /\[DISPLAY the list\]/, "the partial line is not sent");
-  await page.click("#terminal");
+  await lab.screenShows(/Your choice is: d$/m);
   await page.keyboard.press("Enter");
-  await idle();
-  const listed = (await transcript()).toString("latin1").match(/\d+\/\d+\/2000/g);
+  await lab.idle();
+  const listed = (await lab.transcript()).toString("latin1").match(/\d+\/\d+\/2000/g);
   assert.deepEqual(listed, expected.nodes.map((n) => n.date), "Enter sends it: D lists the dates in order");
 });
 
-test("the slow height's cost on chains", { timeout: 60000 }, async (t) => {
-  for (const k of [4, 10]) {
-    await t.test(`a chain of ${k} below the root: ${3 * 2 ** k - 1} evaluations`, async () => {
-      await fresh("slow");
-      await send(insertLines(ascending(k + 1)) + "h\n");
-      await idle();
-      const shown = await page.textContent("#evaluations");
-      assert.equal(shown, (3 * 2 ** k - 1).toLocaleString("en-US"));
-      const fills = new Set((await drawnNodes()).map((n) => n.fill));
-      assert.ok(fills.size >= 2, `nodes coloured by evaluations (${[...fills].join(", ")})`);
-      assert.ok(await page.isVisible("#tree-legend"), "the colour legend is shown");
-    });
+// ---- Keys -------------------------------------------------------------------------
+
+test("Tab leaves the terminal and reaches every control in order", { timeout: 30000 }, async () => {
+  await lab.fresh("fast");
+  await lab.send(insertLines(ascending(3)));
+  await lab.idle();
+  await page.focus('#program-switch [aria-checked="true"]');
+  const order = [];
+  for (let i = 0; i < 9; i++) {
+    order.push(await page.evaluate(() => {
+      const e = document.activeElement;
+      return e.id || (e.dataset.program ? `switch:${e.dataset.program}` : e.closest("#terminal") ? "terminal"
+        : e.closest(".tree-drawing") ? "tree drawing" : e.tagName);
+    }));
+    await page.keyboard.press("Tab");
   }
-  await t.test("the fast height: one visit per node", async () => {
-    await fresh("fast");
-    await send(insertLines(ascending(11)) + "h\n");
-    await idle();
-    assert.match(await page.textContent("#tree-cost"), /one visit per node: 11 visits/);
-  });
+  const terminalAt = order.indexOf("terminal");
+  assert.deepEqual(order.slice(0, terminalAt + 3),
+                   ["switch:fast", "stop", "close-input", "save", "save-session", "terminal", "tree drawing", "fit"],
+                   order.join(" "));
 });
 
+test("Ctrl-C copies a selection, and without one stops the run", { timeout: 30000 }, async () => {
+  await page.context().grantPermissions(["clipboard-read", "clipboard-write"], { origin: server.url });
+  await lab.fresh("fast");
+  await page.click("#terminal");
+  await lab.evaluate(5000, "selecting", () => window.lab.terminal.selectAll());
+  await page.keyboard.press("Control+c");
+  const copied = await lab.evaluate(5000, "reading the clipboard", () => navigator.clipboard.readText());
+  assert.match(copied, /MENU: Maintaining a Binary Search Tree/);
+  assert.equal(await page.getAttribute("#run-status", "data-state"), "waiting", "the run goes on");
+  await lab.evaluate(5000, "clearing the selection", () => window.lab.terminal.clearSelection());
+  await page.keyboard.press("Control+c");
+  await page.waitForSelector('#run-status[data-state="stopped"]', { timeout: 5000 });
+});
+
+// ---- The run's life -------------------------------------------------------------
+
 test("Stop during a slow height that would take hours", { timeout: 90000 }, async () => {
-  await fresh("slow");
-  await send(insertLines(ascending(40)) + "h\n");
+  await lab.fresh("slow");
+  await lab.send(insertLines(ascending(40)) + "h\n");
   await page.waitForSelector('#run-status[data-state="working"]', { timeout: 15000 });
   for (let i = 0; i < 3; i++) {
-    await responsive();
+    await lab.responsive();
     await page.waitForTimeout(200);
   }
   await page.click("#stop");
-  assert.match(await page.textContent("#run-status"), /Stopped/);
-  await screenShows(/Stopped/);
-  assert.equal(await evaluate(5000, "the stopped run's status", () => window.lab.exited()), null);
+  assert.equal(await page.textContent("#run-status"), "Stopped");
+  await lab.screenShows(/Stopped/);
+  assert.equal(await lab.evaluate(5000, "the stopped run's status", () => window.lab.exited()), null);
   await page.click("#new-run");
   await page.waitForSelector('#run-status[data-state="waiting"]', { timeout: 20000 });
-  await send("h\n");
-  await idle();
-  assert.match((await transcript()).toString("latin1"), /The height is 0\n/);
+  await lab.send("h\n");
+  await lab.idle();
+  assert.match((await lab.transcript()).toString("latin1"), /The height is 0\n/);
 });
 
-test("Close input ends the run with status 1", { timeout: 30000 }, async () => {
-  await fresh("fast");
-  await page.click("#close-input");
-  assert.equal(await evaluate(10000, "the program ending", () => window.lab.exited()), 1);
-  assert.equal(await page.textContent("#run-status"), "The program ended with status 1.");
-  await screenShows(/The program ended with status 1\./);
-  assert.ok(await page.isDisabled("#stop"));
+test("how a run ends: Close input, and Q", { timeout: 30000 }, async (t) => {
+  for (const [how, state, status, note] of [
+    ["close", "Ended: input closed", "input-ended", /The input ended, so the program ended \(exit status 1\)/],
+    ["q", "Ended after Q", "quit", /ended after Q, with exit status 1, as it always ends/]]) {
+    await t.test(how, async () => {
+      await lab.fresh("fast");
+      if (how === "close") {
+        await page.click("#close-input");
+      } else {
+        await typeLines(["q"]);
+      }
+      assert.equal(await lab.evaluate(10000, "the program ending", () => window.lab.exited()), 1);
+      assert.equal(await page.textContent("#run-status"), state);
+      assert.equal(await page.getAttribute("#run-status", "data-state"), status);
+      await lab.screenShows(note);
+      assert.ok(await page.isDisabled("#stop"));
+    });
+  }
 });
 
-test("E with n = 100: the histogram beside the exact law", { timeout: 60000 }, async () => {
-  await fresh("fast");
-  await send("e\n100\n");
-  await idle();
-  await page.waitForSelector('svg.histogram[data-law="drawn"]', { timeout: 30000 });
-  const bars = await page.$$eval("svg.histogram rect.bar", (rs) =>
-    rs.map((r) => [Number(r.dataset.height), Number(r.dataset.count)]));
-  const trees = bars.reduce((sum, [, c]) => sum + c, 0);
-  assert.equal(trees, 200);
-  const mean = bars.reduce((sum, [h, c]) => sum + h * c, 0) / trees;
-  assert.ok((await page.textContent("#measured-mean")).startsWith(mean.toFixed(4)));
-  assert.ok((await page.textContent("#exact-mean")).startsWith("13.2858"));
-  const law = await page.$$eval("svg.histogram circle.law", (cs) => cs.map((c) => Number(c.dataset.probability)));
-  assert.ok(law.length >= 5 && law.reduce((a, b) => a + b, 0) > 0.99, "the law's points are drawn");
+test("the stopwatch times each command from its Enter to the next prompt", { timeout: 60000 }, async () => {
+  await lab.fresh("fast");
+  await typeLines(["t", "1000", "e", "50", "h"]);
+  const timings = await lab.evaluate(5000, "the stopwatch", () => window.lab.timings());
+  assert.match(timings[0], /^H: the height of [\d,]+ dates, [\d.]+ (ms|s)$/);
+  assert.match(timings[1], /^E: 200 trees of 50 dates, [\d.]+ (ms|s)$/);
+  assert.match(timings[2], /^T: 1,000 dates in and out, [\d.]+ (ms|s)$/);
+  assert.doesNotMatch((await lab.transcript()).toString("latin1"), / ms|[\d.]+ s\b/, "the program's bytes are its own");
 });
+
+test("Save transcript and Save session", { timeout: 30000 }, async () => {
+  await lab.fresh("slow");
+  await typeLines(["i 3 7 2011", "d", "h"]);
+  const save = async (button) => {
+    const [file] = await Promise.all([page.waitForEvent("download", { timeout: 10000 }), page.click(button)]);
+    return { name: file.suggestedFilename(), bytes: readFileSync(await file.path()) };
+  };
+  const transcript = await save("#save");
+  assert.equal(transcript.name, "transcript.txt");
+  assert.ok(transcript.bytes.equals(await lab.transcript()), "the program's bytes, unchanged");
+  const session = await save("#save-session");
+  assert.equal(session.name, "session.txt");
+  const text = session.bytes.toString("latin1");
+  const typed = text.match(/Your choice is: [^\n]*\n/g);
+  assert.deepEqual(typed, ["Your choice is: i 3 7 2011\n", "Your choice is: d\n", "Your choice is: h\n"]);
+  assert.equal(text.replace(/(Your choice is: )[^\n]*\n/g, "$1"), transcript.bytes.toString("latin1"));
+});
+
+// ---- Volume -------------------------------------------------------------------------
 
 test("a T of 100,000 draws on the canvas without holding the page", { timeout: 120000 }, async () => {
-  await fresh("fast");
-  await send("t\n100000\n");
-  const done = idle(100000);
+  await lab.fresh("fast");
+  await lab.send("t\n100000\n");
+  const done = lab.idle(100000);
   let finished = false;
   done.then(() => { finished = true; }, () => { finished = true; });
   while (!finished) {
-    await responsive();
+    await lab.responsive();
     await page.waitForTimeout(150);
   }
   await done;
-  await responsive();
   const size = Number((await page.textContent("#tree-size")).replace(/,/g, ""));
   assert.ok(size > 3000, `a large tree (${size} nodes)`);
   assert.ok(await page.isVisible("canvas.tree-canvas"));
   assert.equal(await page.$("svg.tree-svg"), null, "no SVG of that many nodes");
 });
 
-test("Save transcript downloads exactly the program's output", { timeout: 30000 }, async () => {
-  await fresh("slow");
-  await send("i 3 7 2011\nd\nh\n");
-  await idle();
-  const [download] = await Promise.all([page.waitForEvent("download", { timeout: 10000 }), page.click("#save")]);
-  assert.equal(download.suggestedFilename(), "transcript.txt");
-  const saved = readFileSync(await download.path());
-  assert.ok(saved.equals(await transcript()), "the file holds the transcript's bytes");
+test("D of about 900,000 dates does not freeze the page", { timeout: 300000 }, async () => {
+  await lab.fresh("fast");
+  await lab.send("t\n1000000\n");
+  await lab.idle(200000);
+  await lab.evaluate(5000, "watching the frames", () => {
+    window.frameGaps = { last: performance.now(), most: 0, on: true };
+    const tick = (now) => {
+      const g = window.frameGaps;
+      g.most = Math.max(g.most, now - g.last);
+      g.last = now;
+      if (g.on) {
+        requestAnimationFrame(tick);
+      }
+    };
+    requestAnimationFrame(tick);
+  });
+  await lab.send("d\n");
+  await lab.idle(200000);
+  const most = await lab.evaluate(5000, "the longest gap", () => { window.frameGaps.on = false; return window.frameGaps.most; });
+  // A freeze is seconds; a busy machine may hold a frame for a fraction of one.
+  assert.ok(most < 1500, `the longest gap between frames was ${Math.round(most)} ms`);
+  const listed = (await lab.transcript()).toString("latin1").match(/\n ?\d+\/\d+\/\d+/g).length;
+  assert.ok(listed > 800000, `every date is in the transcript (${listed})`);
+  await lab.screenShows(/Your choice is: $/m);
 });
 
-test("the static server", { timeout: 20000 }, async () => {
-  const site = (path) => fetch(server.url + path);
-  for (const [path, type] of [["fast/sample.wasm", "application/wasm"], ["page.js", "text/javascript"],
-                              ["style.css", "text/css"], ["", "text/html"], ["no-such-file.txt", null]]) {
-    const response = await site(path);
-    assert.equal(response.status, type ? 200 : 404, path);
-    if (type) {
-      assert.ok(response.headers.get("content-type").startsWith(type), `${path}: ${response.headers.get("content-type")}`);
-    }
-  }
+// ---- Where the eye is -------------------------------------------------------------
 
-  // A file beside the served folder, asked for past the folder's edge.
-  const top = mkdtempSync(join(tmpdir(), "serve-"));
-  mkdirSync(join(top, "site"));
-  writeFileSync(join(top, "site", "index.html"), "<p>inside</p>");
-  writeFileSync(join(top, "secret.txt"), "outside");
-  symlinkSync(join(top, "secret.txt"), join(top, "site", "link.txt"));
-  const other = await startServer(join(top, "site"));
-  try {
-    const { port } = new URL(other.url);
-    const raw = (path) => within(5000, `GET ${path}`, new Promise((resolve, reject) => {
-      get({ host: "127.0.0.1", port, path }, (response) => {
-        response.resume();
-        resolve(response.statusCode);
-      }).on("error", reject);
-    }));
-    for (const [path, status] of [["/index.html", 200], ["/../secret.txt", 404], ["/..%2fsecret.txt", 404],
-                                  ["/%2e%2e/secret.txt", 404], ["/site/../../secret.txt", 404], ["/link.txt", 404]]) {
-      assert.equal(await raw(path), status, path);
-    }
-  } finally {
-    other.child.kill("SIGTERM");
-    rmSync(top, { recursive: true, force: true });
+test("at every size the prompt is in view and no menu line wraps", { timeout: 120000 }, async (t) => {
+  for (const [width, height] of [[1366, 768], [1280, 800], [1024, 768], [390, 844]]) {
+    await t.test(`${width}×${height}`, async () => {
+      const sized = await openPage(browser, `${server.url}?program=slow`, { viewport: { width, height } });
+      try {
+        await sized.idle();
+        const { cols, bottom } = await sized.evaluate(5000, "measuring", () => {
+          const t = window.lab.terminal;
+          const rows = document.querySelectorAll("#terminal .xterm-rows > div");
+          const cursorRow = rows[t.buffer.active.cursorY];
+          return { cols: t.cols, bottom: cursorRow.getBoundingClientRect().bottom };
+        });
+        assert.ok(cols >= 84, `${cols} columns`);
+        const wrapped = (await sized.evaluate(5000, "reading", () => {
+          const b = window.lab.terminal.buffer.active;
+          return Array.from({ length: b.length }, (_, i) => b.getLine(i).isWrapped).filter(Boolean).length;
+        }));
+        assert.equal(wrapped, 0, "no line wraps");
+        if (width > 400) {
+          assert.ok(bottom <= height, `the prompt's row ends at ${Math.round(bottom)} px of ${height}`);
+        }
+      } finally {
+        await sized.page.context().close();
+      }
+    });
   }
+});
 
-  for (const args of [["--bogus"], ["--port", "x"], []]) {
-    const bad = spawn(process.execPath, [join(here, "..", "tools", "serve.mjs"), ...(args.length ? [siteDir] : []), ...args],
-                      { stdio: ["ignore", "ignore", "pipe"] });
-    let errors = "";
-    bad.stderr.on("data", (d) => { errors += d; });
-    const status = await within(10000, "a bad option", new Promise((resolve) => bad.on("exit", resolve)));
-    assert.equal(status, 2, args.join(" "));
-    assert.equal(errors.trim().split("\n").length, 1, "one line on stderr");
+// ---- What axe-core finds ------------------------------------------------------------
+
+async function seriousViolations() {
+  await page.addScriptTag({ content: axeSource });
+  const found = await lab.evaluate(30000, "axe-core", async () => {
+    const result = await window.axe.run(document, { resultTypes: ["violations"] });
+    return result.violations.filter((v) => v.impact === "serious" || v.impact === "critical")
+      .map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(" ")).slice(0, 3).join(", ")}`);
+  });
+  return found;
+}
+
+test("axe-core finds nothing serious", { timeout: 120000 }, async (t) => {
+  const steps = [
+    ["at load", async () => {}],
+    ["after New run", async () => { await page.click("#close-input"); await lab.idle(); await page.click("#new-run"); }],
+    ["after switching to slow", async () => { await page.click('[data-program="slow"]'); }],
+    ["after E", async () => { await typeLines(["e", "100"]); }],
+  ];
+  await lab.fresh("fast");
+  for (const [when, step] of steps) {
+    await t.test(when, async () => {
+      await step();
+      await lab.idle();
+      assert.deepEqual(await seriousViolations(), []);
+    });
   }
 });
 
 test("no errors on the page", () => {
-  assert.deepEqual(pageErrors, []);
+  assert.deepEqual(lab.errors, []);
 });

@@ -3,10 +3,12 @@
 // for byte with status 1, and a dialogue that answers each prompt only once
 // it has arrived. Every run has a deadline.
 //
-//   node sessions.mjs SESSIONS.json FAST.js SLOW.js
+//   node sessions-node.mjs SESSIONS.json FAST.js SLOW.js
 import { spawn } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { cpus } from "node:os";
+
+import { firstDifference, readSessions } from "./diff.mjs";
 
 const [sessionsFile, fast, slow] = process.argv.slice(2);
 const programs = { fast, slow };
@@ -29,29 +31,16 @@ function run(program, input) {
   });
 }
 
-// The first differing byte, with a little of both sides around it.
-function difference(actual, expected) {
-  let at = 0;
-  while (at < actual.length && at < expected.length && actual[at] === expected[at]) {
-    at++;
-  }
-  const around = (b) => JSON.stringify(b.subarray(Math.max(0, at - 40), at + 40).toString("latin1"));
-  return `first difference at byte ${at} (lengths ${actual.length} and ${expected.length}):\n` +
-         `  got      ${around(actual)}\n  expected ${around(expected)}`;
-}
-
 async function sessions() {
-  const table = JSON.parse(readFileSync(sessionsFile, "utf8"));
+  const table = readSessions(readFileSync(sessionsFile, "utf8"));
   const failures = [];
   let next = 0;
   const worker = async () => {
     for (let i; (i = next++) < table.length;) {
       const s = table[i];
-      const input = Buffer.from(s.input, "base64");
-      const expected = Buffer.from(s.output, "base64");
-      const result = await run(programs[s.program], input);
-      if (result.status !== 1 || !result.output.equals(expected)) {
-        failures.push(`${s.program}: ${s.name}: status ${result.status}; ${difference(result.output, expected)}` +
+      const result = await run(programs[s.program], s.input);
+      if (result.status !== 1 || !result.output.equals(s.output)) {
+        failures.push(`${s.program}: ${s.name}: status ${result.status}; ${firstDifference(result.output, s.output, 40)}` +
                       (result.errors ? `\n  stderr: ${result.errors.slice(0, 400)}` : ""));
       }
     }
