@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "study/cli/Failure.h"
+#include "study/cli/MemoryCheck.h"
 #include "study/cli/Options.h"
 
 namespace {
@@ -22,10 +23,13 @@ Settings read(std::vector<std::string> args, int ranksOnHost = 1) {
     return settings.value_or(Settings{});
 }
 
-// The message a refused command line gets, or "" when it is taken.
+// The message a refused command line gets, or "" when it is taken and
+// its trees fit in memory.
 std::string refusal(const std::vector<std::string>& args, int ranksOnHost = 1) {
     try {
-        read(args, ranksOnHost);
+        MeasurementPlan plan;
+        plan.sampling = read(args, ranksOnHost).sampling;
+        checkMemory(plan, ranksOnHost);
     } catch (const Failure& failure) {
         return failure.message;
     }
@@ -34,11 +38,11 @@ std::string refusal(const std::vector<std::string>& args, int ranksOnHost = 1) {
 
 // "At most" in the help is inclusive: each bound is taken, one past it not.
 TEST(Options, BoundsAreInclusive) {
-    EXPECT_EQ(read({"--threads", "1024"}).threads, 1024U);
+    EXPECT_EQ(read({"--threads", "1024"}).sampling.threadsPerProcess, 1024U);
     EXPECT_EQ(read({"--sizes", "1,2,3,4", "--show", "4,3,2,1"}).show.size(), 4U);
     EXPECT_EQ(read({"--predict-slow-e", "20000"}).predictSlowE, 20000);
-    EXPECT_EQ(read({"--trees", "1e9"}).trees, 1'000'000'000);
-    EXPECT_EQ(read({"--from", "1", "--to", "10", "--per-decade", "1000"}).sizes.size(), 10U);
+    EXPECT_EQ(read({"--trees", "1e9"}).sampling.treesPerSize, 1'000'000'000);
+    EXPECT_EQ(read({"--from", "1", "--to", "10", "--per-decade", "1000"}).sampling.sizes.size(), 10U);
     EXPECT_EQ(read({"--seed", "18446744073709551615"}).seed, 18446744073709551615ULL);
     EXPECT_EQ(read({"--seed", "0"}).seed, 0U);
     EXPECT_EQ(read({"--cost-max", "1"}).costMax, 1);
@@ -81,13 +85,13 @@ TEST(Options, FiguresAreRefusedForTheRuleTheyBreak) {
         EXPECT_EQ(refusal({"--sizes=" + c.text}), c.message) << c.text;
     }
     EXPECT_EQ(refusal({"--seed", "-1"}), "--seed: must be at least 0, not -1");
-    EXPECT_EQ(read({"--sizes", "+5,25e4,1E1"}).sizes, (std::vector<std::int64_t>{5, 10, 250'000}));
+    EXPECT_EQ(read({"--sizes", "+5,25e4,1E1"}).sampling.sizes, (std::vector<std::int64_t>{5, 10, 250'000}));
 }
 
 // A split tree holds only its path: 10^12 keys fit anywhere, where the
 // passes' arrays for them would not; dates cannot be split.
 TEST(Options, SplittingKnowsItsMemoryAndItsKeys) {
-    EXPECT_EQ(read({"--keys", "permutation", "--method", "split", "--sizes", "1e12"}).sizes.back(),
+    EXPECT_EQ(read({"--keys", "permutation", "--method", "split", "--sizes", "1e12"}).sampling.sizes.back(),
               1'000'000'000'000);
     EXPECT_TRUE(refusal({"--keys", "permutation", "--sizes", "1e12", "--threads", "1"})
                     .starts_with("size 1000000000000 needs about "));

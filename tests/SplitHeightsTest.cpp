@@ -29,9 +29,7 @@ TEST(SplitTree, PrunedWholeAndBuiltHeightsAgree) {
             split.preOrder(keys);
             ASSERT_EQ(static_cast<std::int64_t>(keys.size()), size);
             BST tree;
-            for (const std::int64_t key : keys) {
-                tree.insert(Date{static_cast<std::int32_t>(key), 1, 1});
-            }
+            buildTree(tree, keys);
             ASSERT_EQ(tree.height(), height);
             std::sort(keys.begin(), keys.end());
             for (std::int64_t i = 0; i < size; ++i) {
@@ -94,16 +92,11 @@ TEST(SplitTree, HeightsFollowTheExactLaw) {
 // row's first tree checked against its BST, and every tree with verify.
 TEST(SplitTree, MeasuredTheSameOnAnyThreads) {
     MeasurementPlan plan;
-    plan.sizes = {1, 2, 50, 3000, 10'000'000};
-    plan.trees = 16;
+    plan.sampling = {{1, 2, 50, 3000, 10'000'000}, 16, 1, Keys::Permutation, Method::Split, true};
     plan.seed = 9;
-    plan.keys = Keys::Permutation;
-    plan.method = Method::Split;
-    plan.verifyEveryTree = true;
     Progress one, eight;
-    plan.threads = 1;
     const Measurement single = measureHeights(plan, one);
-    plan.threads = 8;
+    plan.sampling.threadsPerProcess = 8;
     const Measurement many = measureHeights(plan, eight);
     EXPECT_EQ(single.counts, many.counts);
     EXPECT_EQ(single.counts[1], (HeightCounts{0, 0, 16}));

@@ -28,15 +28,13 @@ const long double lawUnit = std::ldexp(1.0L, -lawFractionBits);
 
 // P(H_n = h) over all n! insertion orders, by building every tree.
 std::vector<long double> bruteForceDistribution(int n) {
-    std::vector<int> keys(static_cast<std::size_t>(n));
-    std::iota(keys.begin(), keys.end(), 1);
+    std::vector<std::int64_t> keys(static_cast<std::size_t>(n));
+    std::iota(keys.begin(), keys.end(), std::int64_t{1});
     std::vector<long double> mass(static_cast<std::size_t>(n) + 1, 0.0L);
     long double orders = 0;
     do {
         BST tree;
-        for (const int key : keys) {
-            tree.insert(Date{key, 1, 1});
-        }
+        buildTree(tree, keys);
         mass[static_cast<std::size_t>(tree.height())] += 1;
         orders += 1;
     } while (std::next_permutation(keys.begin(), keys.end()));
@@ -266,11 +264,11 @@ TEST(RandomDates, AnEngineOfOnesOwnDrawsAsTheProgramsDo) {
 MeasurementPlan planOf(const std::vector<std::int64_t>& sizes, std::int64_t trees, std::uint64_t seed,
                        unsigned threads, Keys keys = Keys::Dates) {
     MeasurementPlan plan;
-    plan.sizes = sizes;
-    plan.trees = trees;
+    plan.sampling.sizes = sizes;
+    plan.sampling.treesPerSize = trees;
+    plan.sampling.threadsPerProcess = threads;
+    plan.sampling.keys = keys;
     plan.seed = seed;
-    plan.threads = threads;
-    plan.keys = keys;
     return plan;
 }
 
@@ -278,11 +276,11 @@ std::string tableFor(const std::vector<std::int64_t>& sizes, std::int64_t trees,
                      unsigned threads) {
     Progress progress;
     MeasurementPlan plan = planOf(sizes, trees, seed, threads);
-    plan.costUpTo = 300;  // the slow height's cost on the rows up to 300
+    plan.cost = planCostMeasurement(sizes, trees, 300);  // the slow height's cost on the rows up to 300
     const Measurement measurement = measureHeights(plan, progress);
     EXPECT_EQ(progress.treesDone.load(), static_cast<std::int64_t>(sizes.size()) * trees);
     const std::vector<Row> rows =
-        summarizeRows(sizes, measurement, exactHeightLawTable(sizes), plan.costUpTo, expectedCosts(300));
+        summarizeRows(sizes, measurement, exactHeightLawTable(sizes), plan.cost->upTo, expectedCosts(300));
     std::ostringstream out;
     writeTable(out, rows);
     writeCsv(out, rows, seed);
@@ -304,14 +302,14 @@ TEST(MeasureHeights, CostsAreThoseOfEachTreeBuilt) {
     for (const Keys keys : {Keys::Dates, Keys::Permutation}) {
         Progress progress;
         MeasurementPlan plan = planOf(sizes, trees, 99, 3, keys);
-        plan.costUpTo = 60;
+        plan.cost = planCostMeasurement(sizes, trees, 60);
         const Measurement measurement = measureHeights(plan, progress);
         const auto& counts = measurement.counts;
         ASSERT_EQ(measurement.costs.size(), sizes.size());
         for (std::size_t row = 0; row < sizes.size(); ++row) {
             SCOPED_TRACE(sizes[row]);
             CostSums expected;
-            if (sizes[row] <= *plan.costUpTo) {
+            if (plan.costed(sizes[row])) {
                 expected.evaluations.assign(counts[row].size(), 0);
                 expected.squares.assign(counts[row].size(), 0);
                 for (std::int64_t t = 0; t < trees; ++t) {
@@ -319,9 +317,7 @@ TEST(MeasureHeights, CostsAreThoseOfEachTreeBuilt) {
                     std::vector<Date> drawn;
                     drawKeys(keys, sizes[row], engine, drawn);
                     BST tree;
-                    for (const Date& date : drawn) {
-                        tree.insert(date);
-                    }
+                    buildTree(tree, drawn);
                     std::uint64_t evaluations = 0;
                     const auto h = static_cast<std::size_t>(tree.recomputingHeight(evaluations));
                     expected.evaluations[h] += evaluations;
@@ -341,8 +337,8 @@ TEST(MeasureHeights, SharesAddUpToTheWholeRun) {
     for (const auto& [keys, method] : {std::pair{Keys::Dates, Method::Passes},
                                       std::pair{Keys::Permutation, Method::Split}}) {
         MeasurementPlan plan = planOf({1, 7, 60, 500}, 7, 5, 2, keys);
-        plan.method = method;
-        plan.costUpTo = 60;
+        plan.sampling.method = method;
+        plan.cost = planCostMeasurement(plan.sampling.sizes, 7, 60);
         Progress whole;
         const Measurement expected = measureHeights(plan, whole);
         for (const std::int64_t parts : {2, 3, 8}) {
@@ -359,7 +355,7 @@ TEST(MeasureHeights, SharesAddUpToTheWholeRun) {
             plan.share = {};
             EXPECT_EQ(treesDone, whole.treesDone);
             EXPECT_EQ(sum.counts, expected.counts);
-            for (std::size_t row = 0; row < plan.sizes.size(); ++row) {
+            for (std::size_t row = 0; row < plan.sampling.sizes.size(); ++row) {
                 EXPECT_TRUE(sum.costs[row].evaluations == expected.costs[row].evaluations);
                 EXPECT_TRUE(sum.costs[row].squares == expected.costs[row].squares);
             }
@@ -431,7 +427,7 @@ TEST(SummarizeRow, FiguresOfAKnownSetOfHeights) {
 
     // The offset plot draws it with its 95% interval: 1.96 standard errors.
     std::ostringstream script;
-    writeOffsetPlotScript(script, {row}, HeightLawTable{}, PlotFormat::Svg, "title", "keys");
+    writeOffsetPlotScript(script, PlotFrame{}, {row}, HeightLawTable{});
     std::ostringstream point;
     point << "\n50 " << csvNumber(row.offset) << ' ' << csvNumber(1.96 * se) << '\n';
     EXPECT_NE(script.str().find("$measured << EOD" + point.str()), std::string::npos) << script.str();

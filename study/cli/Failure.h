@@ -5,8 +5,15 @@
 #include <new>
 #include <string>
 
+// The statuses a run ends with, beside 0: a plot not drawn, a failure
+// (reported in one line), and a height that a tree built by insertion
+// contradicts.
+constexpr int statusNoPlot = 1;
+constexpr int statusFailed = 2;
+constexpr int statusMismatch = 3;
+
 // Why the run cannot go on. main prints it after "bst-heights: " and ends
-// with status 2; argument errors are all found before any work starts.
+// with statusFailed; argument errors are all found before any work starts.
 struct Failure {
     std::string message;
 };

@@ -31,40 +31,64 @@ std::string gigabytes(double bytes) {
     return buffer;
 }
 
-// What the sizes need, in bytes.
-double bytesNeeded(const Settings& settings, double workers) {
-    const std::int64_t largest = settings.sizes.back();
-    const double built = settings.verify ? workers : 1;
-    if (settings.method == Method::Split) {
-        // A split tree holds only the path being explored, a few kilobytes;
-        // a tree checked against the BST holds its pre-order and its nodes.
-        const auto checked = static_cast<double>(std::min(largest, splitCheckLimit));
-        return built * checked * (sizeof(std::int64_t) + bytesPerNode);
+// What one key of the passes' arrays costs.
+std::int64_t bytesPerPassKey(Keys keys) {
+    switch (keys) {
+        case Keys::Dates:
+            return bytesPerDatePassKey;
+        case Keys::Permutation:
+            return bytesPerPermutationPassKey;
     }
-    // Each worker holds the passes' arrays for one tree at a time; a tree
-    // is built by insertion for the first tree of a size (every tree with
-    // --verify, or of the sizes whose cost is measured), and no tree of
-    // dates holds more than the distinct dates there are.
-    const auto treeKeys = static_cast<double>(
-        settings.keys == Keys::Dates ? std::min(largest, distinctRandomDates()) : largest);
-    return workers * static_cast<double>(largest) *
-               static_cast<double>(settings.keys == Keys::Dates ? bytesPerDatePassKey : bytesPerPermutationPassKey) +
-           built * (static_cast<double>(largest) * sizeof(Date) + treeKeys * bytesPerNode);  // its draws, its nodes
+    return 0;
+}
+
+// The most keys a tree of `size` draws holds: no tree of dates holds more
+// than the distinct dates there are.
+std::int64_t treeKeys(Keys keys, std::int64_t size) {
+    switch (keys) {
+        case Keys::Dates:
+            return std::min(size, distinctRandomDates());
+        case Keys::Permutation:
+            return size;
+    }
+    return 0;
+}
+
+// What the sizes need, in bytes.
+double bytesNeeded(const Sampling& sampling, double workers) {
+    const std::int64_t largest = sampling.sizes.back();
+    const double built = sampling.verifyEveryTree ? workers : 1;
+    switch (sampling.method) {
+        case Method::Split: {
+            // A split tree holds only the path being explored, a few kilobytes;
+            // a tree checked against the BST holds its pre-order and its nodes.
+            const auto checked = static_cast<double>(std::min(largest, splitCheckLimit));
+            return built * checked * (sizeof(std::int64_t) + bytesPerNode);
+        }
+        case Method::Passes:
+            // Each worker holds the passes' arrays for one tree at a time; a
+            // tree is built by insertion for the first tree of a size (every
+            // tree with --verify, or of the sizes whose cost is measured).
+            return workers * static_cast<double>(largest) * static_cast<double>(bytesPerPassKey(sampling.keys)) +
+                   built * (static_cast<double>(largest) * sizeof(Date) +  // its draws, its nodes
+                            static_cast<double>(treeKeys(sampling.keys, largest)) * bytesPerNode);
+    }
+    return 0;
 }
 
 }  // namespace
 
-void checkMemory(const Settings& settings, int ranksOnHost) {
-    const std::int64_t largest = settings.sizes.back();
-    const auto tasks = static_cast<double>(settings.sizes.size()) * static_cast<double>(settings.trees);
-    const double workers = std::min(static_cast<double>(settings.threads), tasks);
-    const double needed = bytesNeeded(settings, workers) * ranksOnHost;
+void checkMemory(const MeasurementPlan& plan, int ranksOnHost) {
+    const Sampling& sampling = plan.sampling;
+    const std::int64_t largest = sampling.sizes.back();
+    const std::int64_t workers = plan.shareWorkers();
+    const double needed = bytesNeeded(sampling, static_cast<double>(workers)) * ranksOnHost;
     const std::int64_t available = physicalMemory();
     if (available > 0 && needed > static_cast<double>(available)) {
-        const std::string threads = plural(static_cast<std::int64_t>(workers), "thread");
+        const std::string threads = plural(workers, "thread");
         fail("size " + std::to_string(largest) + " needs about " + gigabytes(needed) + " with " +
              (ranksOnHost > 1 ? std::to_string(ranksOnHost) + " ranks of " + threads + " on this host" : threads) +
-             (settings.verify ? " and --verify" : "") + ", more than the " +
+             (sampling.verifyEveryTree ? " and --verify" : "") + ", more than the " +
              gigabytes(static_cast<double>(available)) + " of memory here");
     }
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "study/cli/Options.h"
+#include "study/sampling/Measurement.h"
 
 // Refuses (Failure), before any work, sizes that would not fit in this
-// machine's memory with the threads asked for, in each of the job's ranks
-// on this host.
-void checkMemory(const Settings& settings, int ranksOnHost = 1);
+// machine's memory with the plan's workers, in each of the job's
+// `ranksOnHost` ranks on this host.
+void checkMemory(const MeasurementPlan& plan, int ranksOnHost = 1);

@@ -1,10 +1,7 @@
 #include "study/cli/Options.h"
 
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -13,7 +10,6 @@
 #include "study/cli/Cores.h"
 #include "study/cli/Failure.h"
 #include "study/cli/Figures.h"
-#include "study/cli/MemoryCheck.h"
 #include "study/math/CostLaw.h"
 #include "study/math/SizeGrid.h"
 #include "study/sampling/Measurement.h"
@@ -29,27 +25,17 @@ struct Options {
     std::string trees = "200";
     std::string seed;
     std::string threads;
-    std::string csv;
-    std::string plot;
-    std::string distribution;
+    std::vector<std::string> files = std::vector<std::string>(outputKinds().size());  // by output kind
     std::vector<std::string> show;
     std::string keys = "dates";
     std::string method = "passes";
-    std::string offsetPlot;
     bool noLaw = false;
     bool quiet = false;
     bool verify = false;
     bool cost = false;
     std::string costMax = "2000";
-    std::string costPlot;
     std::string predictSlowE;
 };
-
-std::uint64_t clockSeed() {
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    return treeSeed(static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()),
-                    getpid(), 0);
-}
 
 constexpr std::int64_t largestSize = std::numeric_limits<std::int64_t>::max();
 
@@ -105,100 +91,98 @@ std::vector<std::int64_t> readShown(const Options& options, const std::vector<st
     return shown;
 }
 
+Keys readKeys(const std::string& keys) {
+    if (keys == "dates") {
+        return Keys::Dates;
+    }
+    if (keys == "permutation") {
+        return Keys::Permutation;
+    }
+    fail("--keys: '" + keys + "' is neither dates nor permutation");
+}
+
+// Whether trees of `keys` can be split: the split law is that of distinct
+// keys in uniformly random order.
+void checkSplittable(Keys keys) {
+    switch (keys) {
+        case Keys::Permutation:
+            return;
+        case Keys::Dates:
+            fail("--method split needs --keys permutation: repeated dates and their uneven draw make the order of "
+                 "first draws non-uniform, so a tree of dates is not split uniformly");
+    }
+}
+
 Method readMethod(const std::string& method, Keys keys) {
-    if (method != "passes" && method != "split") {
-        fail("--method: '" + method + "' is neither passes nor split");
+    if (method == "passes") {
+        return Method::Passes;
     }
-    if (method == "split" && keys == Keys::Dates) {
-        fail("--method split needs --keys permutation: repeated dates and their uneven draw make the order of "
-             "first draws non-uniform, so a tree of dates is not split uniformly");
+    if (method == "split") {
+        checkSplittable(keys);
+        return Method::Split;
     }
-    return method == "split" ? Method::Split : Method::Passes;
+    fail("--method: '" + method + "' is neither passes nor split");
+}
+
+Sampling readSampling(const Options& options, const Host& host) {
+    Sampling sampling;
+    sampling.sizes = readSizes(options);
+    sampling.treesPerSize = parseFigure("--trees", options.trees, 1, 1'000'000'000);
+    sampling.threadsPerProcess = options.threads.empty()
+                                     ? coresAvailable(host)
+                                     : static_cast<unsigned>(parseFigure("--threads", options.threads, 1, 1024));
+    sampling.keys = readKeys(options.keys);
+    sampling.method = readMethod(options.method, sampling.keys);
+    sampling.verifyEveryTree = options.verify;
+    return sampling;
+}
+
+// The output files asked for, each of a kind it takes, no two the same file.
+std::vector<OutputRequest> readOutputs(const Options& options) {
+    std::vector<OutputRequest> outputs;
+    for (std::size_t i = 0; i < outputKinds().size(); ++i) {
+        const OutputKind& kind = outputKinds()[i];
+        const std::string& file = options.files[i];
+        // `--csv --quiet` would otherwise write a file named --quiet.
+        if (file.starts_with("-")) {
+            fail("'" + file + "' is not taken as a file name; write ./" + file + " for that");
+        }
+        if (!file.empty()) {
+            outputs.push_back({&kind, file, kind.drawn ? plotFormat(kind, file) : PlotFormat::Svg});
+        }
+    }
+    for (auto a = outputs.begin(); a != outputs.end(); ++a) {
+        for (auto b = a + 1; b != outputs.end(); ++b) {
+            if (std::filesystem::weakly_canonical(a->file) == std::filesystem::weakly_canonical(b->file)) {
+                fail(std::string(a->kind->option) + " and " + b->kind->option + " name the same file");
+            }
+        }
+    }
+    return outputs;
 }
 
 Settings readSettings(const Options& options, const Host& host) {
     Settings settings;
-    settings.sizes = readSizes(options);
-    settings.trees = parseFigure("--trees", options.trees, 1, 1'000'000'000);
-    settings.seed = options.seed.empty()
-                        ? clockSeed()
-                        : parseUnsignedFigure("--seed", options.seed, 0, std::numeric_limits<std::uint64_t>::max());
-    settings.threads = options.threads.empty()
-                           ? coresAvailable(host)
-                           : static_cast<unsigned>(parseFigure("--threads", options.threads, 1, 1024));
-    if (options.keys != "dates" && options.keys != "permutation") {
-        fail("--keys: '" + options.keys + "' is neither dates nor permutation");
+    settings.sampling = readSampling(options, host);
+    if (!options.seed.empty()) {
+        settings.seed =
+            parseUnsignedFigure("--seed", options.seed, 0, std::numeric_limits<std::uint64_t>::max());
     }
-    settings.keys = options.keys == "dates" ? Keys::Dates : Keys::Permutation;
-    settings.method = readMethod(options.method, settings.keys);
     settings.noLaw = options.noLaw;
-    settings.show = readShown(options, settings.sizes);
+    settings.show = readShown(options, settings.sampling.sizes);
     settings.costMax = parseFigure("--cost-max", options.costMax, 1, largestSize);
-    settings.cost = options.cost || !options.costPlot.empty();
     if (!options.predictSlowE.empty()) {
         settings.predictSlowE = parseFigure("--predict-slow-e", options.predictSlowE, 1, costLawLimit);
     }
-    for (const std::string* file :
-         {&options.csv, &options.plot, &options.distribution, &options.costPlot, &options.offsetPlot}) {
-        // `--csv --quiet` would otherwise write a file named --quiet.
-        if (file->starts_with("-")) {
-            fail("'" + *file + "' is not taken as a file name; write ./" + *file + " for that");
-        }
-    }
-    settings.csv = options.csv;
-    settings.plot = options.plot;
-    settings.distribution = options.distribution;
-    settings.costPlot = options.costPlot;
-    settings.offsetPlot = options.offsetPlot;
+    settings.outputs = readOutputs(options);
+    settings.cost = options.cost || std::any_of(settings.outputs.begin(), settings.outputs.end(),
+                                                [](const OutputRequest& o) { return o.kind->needsCost; });
     settings.quiet = options.quiet;
-    settings.verify = options.verify;
     return settings;
 }
 
-PlotFormat plotFormat(const std::string& option, const std::string& file) {
-    const std::string extension = std::filesystem::path(file).extension().string();
-    if (extension != ".png" && extension != ".svg") {
-        fail(option + ": " + file + " must end in .svg or .png");
-    }
-    return extension == ".png" ? PlotFormat::Png : PlotFormat::Svg;
-}
-
-void readPlotFormats(Settings& settings) {
-    if (!settings.plot.empty()) {
-        settings.plotFormat = plotFormat("--plot", settings.plot);
-    }
-    if (!settings.distribution.empty()) {
-        settings.distributionFormat = plotFormat("--distribution", settings.distribution);
-    }
-    if (!settings.costPlot.empty()) {
-        settings.costPlotFormat = plotFormat("--cost-plot", settings.costPlot);
-    }
-    if (!settings.offsetPlot.empty()) {
-        settings.offsetPlotFormat = plotFormat("--offset-plot", settings.offsetPlot);
-    }
-}
-
-// No two output files may be one file.
-void checkFilesDistinct(const Settings& settings) {
-    const std::pair<const char*, const std::string*> files[] = {{"--csv", &settings.csv},
-                                                                {"--plot", &settings.plot},
-                                                                {"--distribution", &settings.distribution},
-                                                                {"--cost-plot", &settings.costPlot},
-                                                                {"--offset-plot", &settings.offsetPlot}};
-    for (std::size_t i = 0; i < std::size(files); ++i) {
-        for (std::size_t j = i + 1; j < std::size(files); ++j) {
-            if (!files[i].second->empty() && !files[j].second->empty() &&
-                std::filesystem::weakly_canonical(*files[i].second) ==
-                    std::filesystem::weakly_canonical(*files[j].second)) {
-                fail(std::string(files[i].first) + " and " + files[j].first + " name the same file");
-            }
-        }
-    }
-}
-
-
-// The options as CLI11 reads them: figures as text, for parseFigure.
-void defineOptions(CLI::App& app, Options& options) {
+// The sizes: a list, a log-spaced range, or both.
+void defineSizeOptions(CLI::App& app, Options& options) {
     app.add_option("--sizes", options.sizes, "Sizes n, separated by commas, e.g. 10,100,1000")
         ->delimiter(',')
         ->type_name("N,...");
@@ -211,17 +195,20 @@ void defineOptions(CLI::App& app, Options& options) {
     from->needs(to);
     to->needs(from);
     perDecade->needs(from);
+}
+
+// The options as CLI11 reads them: figures as text, for parseFigure.
+void defineOptions(CLI::App& app, Options& options) {
+    defineSizeOptions(app, options);
     app.add_option("--trees", options.trees, "Trees per size")->capture_default_str()->type_name("T");
     app.add_option("--seed", options.seed, "Seed of the run (default: from the clock; always printed)")
         ->type_name("S");
     app.add_option("--threads", options.threads,
                    "Worker threads, per rank of an MPI job (default: the cores it may use)")
         ->type_name("N");
-    app.add_option("--csv", options.csv, "Write the table as CSV to FILE")->type_name("FILE");
-    app.add_option("--plot", options.plot, "Draw the plot to FILE, .svg or .png (needs gnuplot)")->type_name("FILE");
-    app.add_option("--distribution", options.distribution,
-                   "Draw the measured share of each height beside the exact law to FILE, .svg or .png")
-        ->type_name("FILE");
+    for (std::size_t i = 0; i < outputKinds().size(); ++i) {
+        app.add_option(outputKinds()[i].option, options.files[i], outputKinds()[i].help)->type_name("FILE");
+    }
     app.add_option("--show", options.show, "Sizes for --distribution, at most 4 (default: the smallest, the largest and two between)")
         ->delimiter(',')
         ->type_name("N,...");
@@ -244,12 +231,6 @@ void defineOptions(CLI::App& app, Options& options) {
                    "Largest size whose cost is measured (implies --cost; refused when it cannot finish)")
         ->capture_default_str()
         ->type_name("N");
-    app.add_option("--cost-plot", options.costPlot,
-                   "Draw the cost against n on log-log axes to FILE, .svg or .png (implies --cost)")
-        ->type_name("FILE");
-    app.add_option("--offset-plot", options.offsetPlot,
-                   "Draw mean - (alpha ln n - beta ln ln n) against n, with 95% intervals, to FILE, .svg or .png")
-        ->type_name("FILE");
     app.add_option("--predict-slow-e", options.predictSlowE,
                    "Only print the expected work and time of the slow program's E with n = N, then stop")
         ->type_name("N");
@@ -275,8 +256,8 @@ bool parseArguments(CLI::App& app, Options& options, int argc, char** argv) {
         std::replace(message.begin(), message.end(), '\n', ' ');
         fail(message + " (see --help)");
     }
-    for (const char* name : {"--csv", "--plot", "--distribution", "--cost-plot", "--offset-plot"}) {
-        const CLI::Option* file = app.get_option(name);
+    for (const OutputKind& kind : outputKinds()) {
+        const CLI::Option* file = app.get_option(kind.option);
         if (file->count() > 0 && file->as<std::string>().empty()) {
             fail(file->get_name() + ": needs a file name");
         }
@@ -298,9 +279,9 @@ std::optional<Settings> readCommandLine(int argc, char** argv, const Host& host)
     if (!parseArguments(app, options, argc, argv)) {
         return std::nullopt;
     }
-    Settings settings = readSettings(options, host);
-    readPlotFormats(settings);
-    checkFilesDistinct(settings);
-    checkMemory(settings, host.ranks);
-    return settings;
+    return readSettings(options, host);
+}
+
+bool Settings::drawsCurve(LawCurve curve) const {
+    return std::any_of(outputs.begin(), outputs.end(), [&](const OutputRequest& o) { return o.kind->curve == curve; });
 }

@@ -2,32 +2,26 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <functional>
 #include <future>
 #include <iostream>
+#include <memory>
 #include <sstream>
 
 #include "study/cli/Cores.h"
 #include "study/cli/Failure.h"
 #include "study/cli/Gnuplot.h"
-#include "study/cli/Job.h"
 #include "study/cli/OutputFile.h"
 #include "study/cli/ProgressBar.h"
+#include "study/cli/RunPlan.h"
 #include "study/math/CostLaw.h"
 #include "study/report/Format.h"
-#include "study/report/Plots.h"
 #include "study/report/Prediction.h"
 #include "study/report/Table.h"
 #include "study/sampling/SlowCost.h"
 
 namespace {
-
-constexpr int statusNoPlot = 1;
-constexpr int statusFailed = 2;
-constexpr int statusMismatch = 3;
 
 int predict(std::int64_t n) {
     const SlowExperiment experiment = slowExperiment(n);
@@ -35,96 +29,64 @@ int predict(std::int64_t n) {
     return 0;
 }
 
-// The measurement of the slow height's cost, when asked for; refused when
-// it reaches past the exact cost or would take more than an hour with the
-// job's `workers` threads, reckoned where `reckoned` (rank 0: it times the
-// slow height here).
-std::optional<CostPlan> plannedCost(const Settings& settings, std::int64_t workers, bool reckoned) {
-    if (!settings.cost) {
-        return std::nullopt;
+// The files asked for, opened before any work so that a file that cannot
+// be written is reported first; files[i] is settings.outputs[i]'s.
+using OpenFiles = std::vector<std::unique_ptr<OutputFile>>;
+
+OpenFiles openFiles(const Settings& settings) {
+    OpenFiles files;
+    for (const OutputRequest& output : settings.outputs) {
+        files.push_back(std::make_unique<OutputFile>(output.file));
     }
-    std::optional<CostPlan> plan = planCostMeasurement(settings.sizes, settings.trees, settings.costMax);
-    if (!plan || !reckoned) {
-        return plan;
-    }
-    constexpr double maxSeconds = 3600;
-    const std::int64_t largest = plan->upTo;
-    const double seconds = plan->seconds(evaluationsPerSecond(timedSize(largest)), workers);
-    const std::string bound = "--cost-max " + std::to_string(settings.costMax) + ": ";
-    const std::string estimate = "would take about " + roughDuration(seconds) + " with " +
-                                 plural(workers, "thread") + " here (E[C_n] about " +
-                                 format("%.3g", plan->expected[plan->rows - 1]) + " evaluations a tree at n = " +
-                                 std::to_string(largest) + ")";
-    if (largest > costLawLimit) {
-        fail(bound + "the exact cost is computed up to n = " + std::to_string(costLawLimit) +
-             ", and measuring up to n = " + std::to_string(largest) + " " + estimate);
-    }
-    if (seconds > maxSeconds) {
-        fail(bound + "measuring the slow height up to n = " + std::to_string(largest) + " " + estimate +
-             "; at most an hour is taken on");
-    }
-    return plan;
+    return files;
 }
 
-// This rank's share of the trees, with the cost measured as `cost` says.
-MeasurementPlan measurementPlan(const Settings& settings, Share share, const std::optional<CostPlan>& cost) {
-    MeasurementPlan plan;
-    plan.sizes = settings.sizes;
-    plan.trees = settings.trees;
-    plan.share = share;
-    plan.seed = settings.seed;
-    plan.threads = settings.threads;
-    plan.keys = settings.keys;
-    plan.method = settings.method;
-    plan.verifyEveryTree = settings.verify;
-    if (cost) {
-        plan.costUpTo = cost->upTo;
-        plan.expectedCosts = cost->expected;
+std::string keysNote(Keys keys) {
+    switch (keys) {
+        case Keys::Dates:
+            return "";
+        case Keys::Permutation:
+            return ", keys in random order";
     }
-    return plan;
+    return "";
 }
 
-// The threads that measure on this rank: no more than it has trees.
-std::int64_t workersHere(const Settings& settings, Share share) {
-    const std::int64_t trees = treesInShare(settings.trees, share);
-    return std::min<std::int64_t>(settings.threads, static_cast<std::int64_t>(settings.sizes.size()) * trees);
+std::string methodNote(Method method) {
+    switch (method) {
+        case Method::Passes:
+            return "";
+        case Method::Split:
+            return ", heights by splitting";
+    }
+    return "";
 }
 
-// Opened before any work, so that a file that cannot be written is
-// reported first.
-struct OutputFiles {
-    std::optional<OutputFile> csv;
-    std::optional<OutputFile> plot;
-    std::optional<OutputFile> distribution;
-    std::optional<OutputFile> costPlot;
-    std::optional<OutputFile> offsetPlot;
-
-    explicit OutputFiles(const Settings& settings) {
-        for (auto [name, file] : {std::pair{&settings.csv, &csv}, std::pair{&settings.plot, &plot},
-                                  std::pair{&settings.distribution, &distribution},
-                                  std::pair{&settings.costPlot, &costPlot},
-                                  std::pair{&settings.offsetPlot, &offsetPlot}}) {
-            if (!name->empty()) {
-                file->emplace(*name);
-            }
-        }
+// What found a height that the tree built by insertion contradicts.
+const char* methodName(Method method) {
+    switch (method) {
+        case Method::Passes:
+            return "the passes";
+        case Method::Split:
+            return "splitting";
     }
-};
+    return "";
+}
 
-std::string keysNote(const Settings& settings) {
-    return std::string(settings.keys == Keys::Permutation ? ", keys in random order" : "") +
-           (settings.method == Method::Split ? ", heights by splitting" : "");
+std::string samplingNote(const Sampling& sampling) {
+    return keysNote(sampling.keys) + methodNote(sampling.method);
 }
 
 // The seed line, and what the run leaves out.
-void writeHeader(const Settings& settings, std::int64_t workers, int ranks, const std::optional<CostPlan>& cost) {
-    std::cout << "seed " << settings.seed << ", " << plural(settings.trees, "tree") << " per size, "
-              << plural(workers, "thread") << (ranks > 1 ? " on " + plural(ranks, "rank") : "") << keysNote(settings)
-              << '\n';
+void writeHeader(const Settings& settings, const RunPlan& plan, int ranks) {
+    const MeasurementPlan& measurement = plan.measurement;
+    std::cout << "seed " << measurement.seed << ", " << plural(settings.sampling.treesPerSize, "tree")
+              << " per size, " << plural(plan.jobWorkers, "thread") << (ranks > 1 ? " on " + plural(ranks, "rank") : "")
+              << samplingNote(settings.sampling) << '\n';
     if (settings.cost) {
-        std::cout << (cost ? "the slow height's cost measured up to n = " + std::to_string(cost->upTo) + "\n"
-                           : "no size is at most --cost-max " + std::to_string(settings.costMax) +
-                                 ": the slow height's cost is not measured\n");
+        std::cout << (measurement.cost
+                          ? "the slow height's cost measured up to n = " + std::to_string(measurement.cost->upTo) + "\n"
+                          : "no size is at most --cost-max " + std::to_string(settings.costMax) +
+                                ": the slow height's cost is not measured\n");
     }
     if (settings.noLaw) {
         std::cout << "exact law not computed (--no-law)\n";
@@ -145,15 +107,14 @@ struct ExactFigures {
 };
 
 ExactFigures startExactFigures(const Settings& settings, const std::optional<CostPlan>& cost) {
+    const std::vector<std::int64_t>& sizes = settings.sampling.sizes;
     std::vector<std::int64_t> lawSizes;
     if (!settings.noLaw) {
-        std::vector<std::int64_t> costPlotSizes;
-        if (!settings.costPlot.empty() && cost) {
-            const auto rows = static_cast<std::ptrdiff_t>(cost->rows);
-            costPlotSizes.assign(settings.sizes.begin(), settings.sizes.begin() + rows);
+        std::vector<std::int64_t> costCurveSizes;
+        if (settings.drawsCurve(LawCurve::CostRows) && cost) {
+            costCurveSizes.assign(sizes.begin(), sizes.begin() + static_cast<std::ptrdiff_t>(cost->rows));
         }
-        lawSizes =
-            lawSizesWanted(settings.sizes, !settings.plot.empty() || !settings.offsetPlot.empty(), costPlotSizes);
+        lawSizes = lawSizesWanted(sizes, settings.drawsCurve(LawCurve::Sizes), costCurveSizes);
     }
     std::vector<double> exactCosts;
     std::int64_t costUpTo = -1;
@@ -171,53 +132,34 @@ ExactFigures startExactFigures(const Settings& settings, const std::optional<Cos
             })};
 }
 
-// Draws one plot when it was asked for: `write` makes its gnuplot script.
-// False, with a message, when gnuplot failed; the file is then not written.
-bool draw(std::optional<OutputFile>& file, const std::function<void(std::ostream&)>& write) {
-    if (!file) {
-        return true;
-    }
-    std::ostringstream script;
-    write(script);
-    const std::string problem = runGnuplot(script.str(), *file);
+// Draws one plot from its gnuplot script. False, with a message, when
+// gnuplot failed; the file is then not written.
+bool draw(OutputFile& file, const std::string& script) {
+    const std::string problem = runGnuplot(script, file);
     if (!problem.empty()) {
-        file->discard();
+        file.discard();
         std::cerr << "bst-heights: no plot drawn: " << problem << '\n';
         return false;
     }
-    file->commit();
+    file.commit();
     return true;
 }
 
-struct Results {
-    std::vector<Row> rows;
-    const Measurement& measurement;
-    const HeightLawTable& laws;
-    const std::vector<double>& exactCosts;
-};
-
-int drawPlots(OutputFiles& files, const Settings& settings, const Results& results) {
-    const std::string runNote = std::to_string(settings.trees) + " per size, seed " + std::to_string(settings.seed) +
-                                keysNote(settings);
-    const std::string keysLabel =
-        settings.keys == Keys::Dates ? "random dates drawn per tree" : "distinct keys per tree";
-    // Every plot is tried, whichever fails.
-    bool drawn = draw(files.plot, [&](std::ostream& out) {
-        writePlotScript(out, results.rows, results.laws, settings.plotFormat,
-                        "Heights of random binary search trees: " + runNote, keysLabel);
-    });
-    drawn = draw(files.distribution, [&](std::ostream& out) {
-        writeDistributionScript(out, shownSizes(settings.show, settings.sizes, results.measurement, results.laws),
-                                settings.distributionFormat, "Share of the trees at each height: " + runNote);
-    }) && drawn;
-    drawn = draw(files.costPlot, [&](std::ostream& out) {
-        writeCostPlotScript(out, results.rows, results.exactCosts, results.laws, settings.costPlotFormat,
-                            "Evaluations of the slow height on random trees: " + runNote, keysLabel);
-    }) && drawn;
-    drawn = draw(files.offsetPlot, [&](std::ostream& out) {
-        writeOffsetPlotScript(out, results.rows, results.laws, settings.offsetPlotFormat,
-                              "Mean height less the asymptote: " + runNote, keysLabel);
-    }) && drawn;
+// Every output asked for, in the table's order; every plot is tried,
+// whichever fails.
+int writeOutputs(const Settings& settings, OpenFiles& files, const Report& report) {
+    bool drawn = true;
+    for (std::size_t i = 0; i < settings.outputs.size(); ++i) {
+        const OutputRequest& output = settings.outputs[i];
+        std::ostringstream text;
+        output.kind->write(text, report, output.format);
+        if (output.kind->drawn) {
+            drawn = draw(*files[i], text.str()) && drawn;
+        } else {
+            files[i]->write(text.str());
+            files[i]->commit();
+        }
+    }
     return drawn ? 0 : statusNoPlot;
 }
 
@@ -236,9 +178,9 @@ std::FILE* progressTerminal(const Settings& settings, const Job& job) {
 }
 
 // This rank's trees measured, then every rank's added up on rank 0, the
-// progress bar showing the job's. Nothing when the passes and a tree built
-// by insertion disagree (said on standard error). In a job of several
-// ranks, a failure here ends the job: the others cannot be told.
+// progress bar showing the job's. Nothing when a height found and a tree
+// built by insertion disagree (said on standard error). In a job of
+// several ranks, a failure here ends the job: the others cannot be told.
 std::optional<Measurement> measure(const MeasurementPlan& plan, const ProgressBar& bar, Job& job) {
     Progress progress;
     const auto show = [&](Job::Done done) { bar.draw(done.trees, done.work); };
@@ -250,8 +192,8 @@ std::optional<Measurement> measure(const MeasurementPlan& plan, const ProgressBa
     } catch (const HeightMismatch& mismatch) {
         bar.clear();
         std::cerr << "bst-heights: tree " << mismatch.tree << " of size " << mismatch.size << " (seed " << plan.seed
-                  << "): " << (plan.method == Method::Split ? "splitting" : "the passes") << " gave height "
-                  << mismatch.passes << ", the tree built by insertion " << mismatch.built << '\n';
+                  << "): " << methodName(plan.sampling.method) << " gave height " << mismatch.found
+                  << ", the tree built by insertion " << mismatch.built << '\n';
         if (job.ranks() > 1) {
             job.abandon(statusMismatch);
         }
@@ -278,37 +220,50 @@ void finishExactFigures(ExactFigures& exact, const ProgressBar& bar) {
 
 // Rank 0 of a job whose launcher bound it to fewer cores than it has
 // threads: they share those cores, and say so.
-void noteCrowdedThreads(const Settings& settings, const Job& job) {
+void noteCrowdedThreads(const Sampling& sampling, const Job& job) {
     const unsigned cores = coresAllowed();
-    if (job.launched() && job.leads() && settings.threads > cores) {
+    if (job.launched() && job.leads() && sampling.threadsPerProcess > cores) {
         std::cerr << "bst-heights: rank 0 may run on " << plural(cores, "core") << " only, which its "
-                  << plural(settings.threads, "thread") << " share (mpirun --bind-to none lets them spread)\n";
+                  << plural(sampling.threadsPerProcess, "thread")
+                  << " share (mpirun --bind-to none lets them spread)\n";
     }
 }
 
-// Rank 0's part once every tree is measured: the table, the CSV and the
-// plots, beside the exact figures.
-int report(const Settings& settings, std::optional<std::int64_t> costUpTo, const Measurement& measurement,
-           ExactFigures& exact, OutputFiles& files, const ProgressBar& bar) {
-    finishExactFigures(exact, bar);
-    const HeightLawTable laws = exact.laws.get();
-    const std::vector<double> exactCosts = exact.costs.get();
-    const Results results{summarizeRows(settings.sizes, measurement, laws, costUpTo, exactCosts), measurement,
-                          laws, exactCosts};
-    writeTable(std::cout, results.rows);
-    if (settings.verify) {
-        std::cout << "--verify: " << measurement.treesChecked << " of "
-                  << plural(static_cast<std::int64_t>(settings.sizes.size()) * settings.trees, "tree")
-                  << " built by insertion too, each of the height found\n";
+// The line a verified run ends its table with.
+void writeVerified(const MeasurementPlan& plan, const Measurement& measurement) {
+    std::cout << "--verify: " << measurement.treesChecked << " of " << plural(plan.jobTrees(), "tree")
+              << " built by insertion too, each of the height found\n";
+}
+
+// What rank 0 finishes the run with once every tree is measured.
+struct Finish {
+    const Settings& settings;
+    const MeasurementPlan& plan;
+    ExactFigures& exact;
+    OpenFiles& files;
+};
+
+// Rank 0's part once every tree is measured: the table and the output
+// files, beside the exact figures.
+int report(const Finish& finish, const Measurement& measurement, const ProgressBar& bar) {
+    const Settings& settings = finish.settings;
+    const MeasurementPlan& plan = finish.plan;
+    const std::vector<std::int64_t>& sizes = settings.sampling.sizes;
+    finishExactFigures(finish.exact, bar);
+    const HeightLawTable laws = finish.exact.laws.get();
+    const std::vector<double> exactCosts = finish.exact.costs.get();
+    const std::vector<Row> rows =
+        summarizeRows(sizes, measurement, laws, plan.cost ? std::optional(plan.cost->upTo) : std::nullopt, exactCosts);
+    writeTable(std::cout, rows);
+    if (settings.sampling.verifyEveryTree) {
+        writeVerified(plan, measurement);
     }
     std::cout << std::flush;
-    if (files.csv) {
-        std::ostringstream text;
-        writeCsv(text, results.rows, settings.seed);
-        files.csv->write(text.str());
-        files.csv->commit();
-    }
-    return drawPlots(files, settings, results);
+    const std::string run = std::to_string(settings.sampling.treesPerSize) + " per size, seed " +
+                            std::to_string(plan.seed) + samplingNote(settings.sampling);
+    const Report outputs{rows, laws, exactCosts, shownSizes(settings.show, sizes, measurement, laws), plan.seed,
+                         PlotFrame{PlotFormat::Svg, run, settings.sampling.keys}};
+    return writeOutputs(settings, finish.files, outputs);
 }
 
 }  // namespace
@@ -317,27 +272,23 @@ int run(const Settings& settings, Job& job) {
     if (settings.predictSlowE > 0) {
         return job.leads() ? predict(settings.predictSlowE) : 0;
     }
-    const std::int64_t workers = job.sum(workersHere(settings, job.share()));
-    std::optional<CostPlan> cost;
-    std::optional<OutputFiles> files;
+    const RunPlan plan = planRun(settings, job);
+    OpenFiles files;
     job.agree([&] {
-        cost = plannedCost(settings, workers, job.leads());
         if (job.leads()) {
-            files.emplace(settings);
+            files = openFiles(settings);
         }
     });
-    const MeasurementPlan plan = measurementPlan(settings, job.share(), cost);
     std::optional<ExactFigures> exact;
     if (job.leads()) {
-        writeHeader(settings, workers, job.ranks(), cost);
-        noteCrowdedThreads(settings, job);
-        exact = startExactFigures(settings, cost);
+        writeHeader(settings, plan, job.ranks());
+        noteCrowdedThreads(settings.sampling, job);
+        exact = startExactFigures(settings, plan.measurement.cost);
     }
-    const std::int64_t tasks = static_cast<std::int64_t>(settings.sizes.size()) * settings.trees;
-    const ProgressBar bar(progressTerminal(settings, job), tasks, plannedWork(plan));
-    const std::optional<Measurement> measurement = measure(plan, bar, job);
+    const ProgressBar bar(progressTerminal(settings, job), plan.measurement.jobTrees(), jobWork(plan.measurement));
+    const std::optional<Measurement> measurement = measure(plan.measurement, bar, job);
     if (!measurement) {
         return statusMismatch;
     }
-    return job.leads() ? report(settings, plan.costUpTo, *measurement, *exact, *files, bar) : 0;
+    return job.leads() ? report({settings, plan.measurement, *exact, files}, *measurement, bar) : 0;
 }

@@ -12,7 +12,6 @@
 #include "study/cli/Temporaries.h"
 
 int main(int argc, char** argv) {
-    constexpr int statusFailed = 2;
     removeTemporariesOnSignals();
     Job job(argc, argv);
     if (!job.leads()) {
@@ -24,8 +23,6 @@ int main(int argc, char** argv) {
         if (!settings) {
             return 0;
         }
-        // A seed from the clock differs from rank to rank: rank 0's is the job's.
-        settings->seed = job.leadersValue(settings->seed);
         return run(*settings, job);
     } catch (...) {
         if (job.leads()) {

@@ -29,32 +29,6 @@ struct Sums {
     double ag = 0;  // sum A(k) G(m-k)
 };
 
-Sums sumsAt(const std::vector<double>& f, const std::vector<double>& b, const std::vector<double>& a,
-            const std::vector<double>& fr, const std::vector<double>& gr, std::size_t m, std::size_t from,
-            std::size_t to) {
-    Sums sums;
-    if (from > to) {
-        return sums;
-    }
-    const std::size_t shift = fr.size() - 1 - m;
-    const double* fk = f.data();
-    const double* bk = b.data();
-    const double* ak = a.data();
-    const double* fj = fr.data() + shift;
-    const double* gj = gr.data() + shift;
-    double ff = 0, bf = 0, ag = 0;
-#pragma omp simd reduction(+ : ff, bf, ag)
-    for (std::size_t k = from; k <= to; ++k) {
-        ff += fk[k] * fj[k];
-        bf += bk[k] * fj[k];
-        ag += ak[k] * gj[k];
-    }
-    sums.ff = ff;
-    sums.bf = bf;
-    sums.ag = ag;
-    return sums;
-}
-
 void reverseInto(const std::vector<double>& from, std::vector<double>& to) {
     to.assign(from.rbegin(), from.rend());
 }
@@ -74,6 +48,31 @@ struct Levels {
     std::vector<double> d;
     std::vector<double> fReversed, levelsReversed;
 };
+
+// The sums of size m + 1 over k = from..to.
+Sums sumsAt(const Levels& l, std::size_t m, std::size_t from, std::size_t to) {
+    Sums sums;
+    if (from > to) {
+        return sums;
+    }
+    const std::size_t shift = l.fReversed.size() - 1 - m;
+    const double* fk = l.f.data();
+    const double* bk = l.b.data();
+    const double* ak = l.a.data();
+    const double* fj = l.fReversed.data() + shift;
+    const double* gj = l.levelsReversed.data() + shift;
+    double ff = 0, bf = 0, ag = 0;
+#pragma omp simd reduction(+ : ff, bf, ag)
+    for (std::size_t k = from; k <= to; ++k) {
+        ff += fk[k] * fj[k];
+        bf += bk[k] * fj[k];
+        ag += ak[k] * gj[k];
+    }
+    sums.ff = ff;
+    sums.bf = bf;
+    sums.ag = ag;
+    return sums;
+}
 
 // Level h from the two before it, for sizes up to `size`; returns the
 // largest step A_h / B_h over the sizes.
@@ -95,7 +94,7 @@ double nextLevel(Levels& l, int h, std::size_t size) {
         const std::size_t m = n - 1;
         // Level h-1 is zero above `below`.
         const Sums sums =
-            sumsAt(l.f, l.b, l.a, l.fReversed, l.levelsReversed, m, m > below ? m - below : 0, std::min(m, below));
+            sumsAt(l, m, m > below ? m - below : 0, std::min(m, below));
         l.d[n] += sums.ag;
         l.nextF[n] = sums.ff / static_cast<double>(n);
         l.nextB[n] = (sums.ff + 2 * sums.bf + l.d[n]) / static_cast<double>(n);

@@ -11,27 +11,53 @@
 
 namespace {
 
-std::string terminalLine(PlotFormat terminal) {
-    return terminal == PlotFormat::Svg
-               ? "set terminal svg size 900,560 dynamic font 'Sans,12' background rgb 'white'\n"
-               : "set terminal pngcairo size 900,560 font 'Sans,11' background rgb 'white'\n";
+std::string terminalLine(PlotFormat format) {
+    switch (format) {
+        case PlotFormat::Svg:
+            return "set terminal svg size 900,560 dynamic font 'Sans,12' background rgb 'white'\n";
+        case PlotFormat::Png:
+            return "set terminal pngcairo size 900,560 font 'Sans,11' background rgb 'white'\n";
+    }
+    return {};
 }
 
-// The settings of a plot against n on a log axis, its x range a little
-// wider than [smallest, largest]; `logY` makes the y axis logarithmic too.
-void writeSizeAxes(std::ostream& out, PlotFormat terminal, const std::string& title, const std::string& keysLabel,
-                   const char* yLabel, bool logY, std::int64_t smallest, std::int64_t largest) {
-    out << "set encoding utf8\n" << terminalLine(terminal);
-    out << "set title '" << title << "'\n"
-        << "set xlabel 'n (" << keysLabel << ")'\n"
-        << "set ylabel '" << yLabel << "'\n"
-        << (logY ? "set logscale xy\n" : "set logscale x\n")
+// What n counts, on a size axis.
+const char* keysLabel(Keys keys) {
+    switch (keys) {
+        case Keys::Dates:
+            return "random dates drawn per tree";
+        case Keys::Permutation:
+            return "distinct keys per tree";
+    }
+    return "";
+}
+
+// The opening of every script: its encoding, terminal and title.
+void writeOpening(std::ostream& out, const PlotFrame& frame, const char* title) {
+    out << "set encoding utf8\n" << terminalLine(frame.format);
+    out << "set title '" << title << ": " << frame.run << "'\n";
+}
+
+// The y axis of a plot against n on a log axis, and the sizes its x axis
+// spans (a little wider than smallest..largest on the plot).
+struct SizeAxes {
+    const char* yLabel;
+    bool logY;
+    std::int64_t smallest;
+    std::int64_t largest;
+};
+
+void writeSizeAxes(std::ostream& out, const PlotFrame& frame, const char* title, const SizeAxes& axes) {
+    writeOpening(out, frame, title);
+    out << "set xlabel 'n (" << keysLabel(frame.keys) << ")'\n"
+        << "set ylabel '" << axes.yLabel << "'\n"
+        << (axes.logY ? "set logscale xy\n" : "set logscale x\n")
         << "set format x '10^{%L}'\n"
-        << (logY ? "set format y '10^{%L}'\n" : "")
+        << (axes.logY ? "set format y '10^{%L}'\n" : "")
         << "set grid\n"
         << "set key top left\n"
-        << format("set xrange [%.6g:%.6g]\n", static_cast<double>(smallest) / 1.5,
-                  static_cast<double>(largest) * 1.5);
+        << format("set xrange [%.6g:%.6g]\n", static_cast<double>(axes.smallest) / 1.5,
+                  static_cast<double>(axes.largest) * 1.5);
 }
 
 // The smallest and largest size of the rows (of those with cost figures
@@ -124,14 +150,14 @@ std::vector<std::int64_t> lawSizesWanted(const std::vector<std::int64_t>& sizes,
     return wanted;
 }
 
-void writePlotScript(std::ostream& out, const std::vector<Row>& rows, const HeightLawTable& laws,
-                     PlotFormat terminal, const std::string& title, const std::string& keysLabel) {
+void writePlotScript(std::ostream& out, const PlotFrame& frame, const std::vector<Row>& rows,
+                     const HeightLawTable& laws) {
     std::vector<std::pair<std::int64_t, double>> exactMeans;
     for (std::size_t i = 0; i < laws.sizes.size(); ++i) {
         exactMeans.emplace_back(laws.sizes[i], static_cast<double>(laws.laws[i].moments.mean));
     }
     const auto [smallest, largest] = sizeRange(rows, false);
-    writeSizeAxes(out, terminal, title, keysLabel, "height (nodes)", false, smallest, largest);
+    writeSizeAxes(out, frame, "Heights of random binary search trees", {"height (nodes)", false, smallest, largest});
 
     std::vector<std::int64_t> sizes;
     for (const Row& row : rows) {
@@ -166,12 +192,10 @@ void writePlotScript(std::ostream& out, const std::vector<Row>& rows, const Heig
     out << '\n';
 }
 
-void writeDistributionScript(std::ostream& out, const std::vector<ShownSize>& shown, PlotFormat terminal,
-                             const std::string& title) {
+void writeDistributionScript(std::ostream& out, const PlotFrame& frame, const std::vector<ShownSize>& shown) {
     static const char* const colours[] = {"#1f5fa8", "#c0392b", "#2e8b57", "#8e44ad"};
-    out << "set encoding utf8\n" << terminalLine(terminal);
-    out << "set title '" << title << "'\n"
-        << "set xlabel 'height (nodes)'\n"
+    writeOpening(out, frame, "Share of the trees at each height");
+    out << "set xlabel 'height (nodes)'\n"
         << "set ylabel 'share of the trees'\n"
         << "set grid\n"
         << "set key top right\n"
@@ -205,9 +229,8 @@ std::vector<ShownSize> shownSizes(const std::vector<std::int64_t>& shown, const 
     return sizesShown;
 }
 
-void writeCostPlotScript(std::ostream& out, const std::vector<Row>& rows, const std::vector<double>& exactCosts,
-                         const HeightLawTable& laws, PlotFormat terminal, const std::string& title,
-                         const std::string& keysLabel) {
+void writeCostPlotScript(std::ostream& out, const PlotFrame& frame, const std::vector<Row>& rows,
+                         const std::vector<double>& exactCosts, const HeightLawTable& laws) {
     std::vector<std::pair<std::int64_t, double>> exactCurve;
     std::vector<std::pair<std::int64_t, double>> heightPowers;
     for (const std::int64_t n : curveOver(costRowSizes(rows))) {
@@ -217,7 +240,8 @@ void writeCostPlotScript(std::ostream& out, const std::vector<Row>& rows, const 
         }
     }
     const auto [smallest, largest] = sizeRange(rows, true);
-    writeSizeAxes(out, terminal, title, keysLabel, "evaluations per tree", true, smallest, largest);
+    writeSizeAxes(out, frame, "Evaluations of the slow height on random trees",
+                  {"evaluations per tree", true, smallest, largest});
     out << "$measured << EOD\n";
     for (const Row& row : rows) {
         if (row.cost) {
@@ -240,11 +264,11 @@ void writeCostPlotScript(std::ostream& out, const std::vector<Row>& rows, const 
     out << plot << '\n';
 }
 
-void writeOffsetPlotScript(std::ostream& out, const std::vector<Row>& rows, const HeightLawTable& laws,
-                           PlotFormat terminal, const std::string& title, const std::string& keysLabel) {
+void writeOffsetPlotScript(std::ostream& out, const PlotFrame& frame, const std::vector<Row>& rows,
+                           const HeightLawTable& laws) {
     const auto [smallest, largest] = sizeRange(rows, false);
-    writeSizeAxes(out, terminal, title, keysLabel, "mean height − (α ln n − β ln ln n)", false,
-                  std::max<std::int64_t>(smallest, 2), largest);
+    writeSizeAxes(out, frame, "Mean height less the asymptote",
+                  {"mean height − (α ln n − β ln ln n)", false, std::max<std::int64_t>(smallest, 2), largest});
     // The offsets fall with n from the top left: the key goes where they are not.
     out << "set key top right\n";
     out << "$measured << EOD\n";

@@ -40,17 +40,34 @@ std::int64_t distinctRandomDates() {
 
 void drawKeys(Keys keys, std::int64_t size, RandomEngine& engine, std::vector<Date>& out) {
     out.resize(static_cast<std::size_t>(std::max<std::int64_t>(size, 0)));
-    if (keys == Keys::Dates) {
-        for (Date& date : out) {
-            randomize(date, engine);
+    switch (keys) {
+        case Keys::Dates:
+            for (Date& date : out) {
+                randomize(date, engine);
+            }
+            return;
+        case Keys::Permutation: {
+            std::vector<std::uint32_t> order;
+            randomOrder(size, engine, order);
+            std::transform(order.begin(), order.end(), out.begin(), keyDate);
+            return;
         }
-        return;
     }
-    // Each key is a date of its own, in key order.
-    std::vector<std::uint32_t> order;
-    randomOrder(size, engine, order);
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        out[i] = Date{static_cast<std::int32_t>(order[i]), 1, 1};
+}
+
+Date keyDate(std::int64_t key) {
+    return Date{static_cast<std::int32_t>(key), 1, 1};
+}
+
+void buildTree(BST& tree, std::span<const Date> keys) {
+    for (const Date& key : keys) {
+        tree.insert(key);
+    }
+}
+
+void buildTree(BST& tree, std::span<const std::int64_t> keys) {
+    for (const std::int64_t key : keys) {
+        tree.insert(keyDate(key));
     }
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "dates/Date.h"
+#include "tree/BST.h"
 
 // The keys a random tree is built from, and the seed that fixes each tree.
 
@@ -26,6 +28,15 @@ std::int64_t distinctRandomDates();
 
 // The keys of one tree in insertion order, drawn from `engine`.
 void drawKeys(Keys keys, std::int64_t size, RandomEngine& engine, std::vector<Date>& out);
+
+// Key k of a permutation as the tree holds it: a date of its own, in key order.
+Date keyDate(std::int64_t key);
+
+// Inserts the keys into `tree` one after the other, as the programs build
+// their trees (a repeated one dropped): the tree every faster height is
+// held to. Keys of a permutation stand as keyDate(k).
+void buildTree(BST& tree, std::span<const Date> keys);
+void buildTree(BST& tree, std::span<const std::int64_t> keys);
 
 // The keys 1..size in a uniformly random order (Fisher-Yates), drawn as
 // drawKeys draws them in permutation mode.

@@ -50,27 +50,28 @@ double treeWork(std::int64_t size, double evaluations, Method method) {
     const auto n = static_cast<double>(size);
     // An evaluation takes about a quarter of an insertion's step; splitting
     // draws some 5% of the nodes, at about an insertion's step each.
-    return (method == Method::Split ? n / 20 : n * std::log2(n + 2)) + evaluations / 4;
+    switch (method) {
+        case Method::Passes:
+            return n * std::log2(n + 2) + evaluations / 4;
+        case Method::Split:
+            return n / 20 + evaluations / 4;
+    }
+    return 0;
 }
 
 namespace {
 
-bool costed(const MeasurementPlan& plan, std::int64_t size) {
-    return plan.costUpTo && size <= *plan.costUpTo;
-}
-
 double rowWork(const MeasurementPlan& plan, std::size_t row) {
-    const std::int64_t size = plan.sizes[row];
-    const bool weighed = costed(plan, size) && row < plan.expectedCosts.size();
-    return treeWork(size, weighed ? plan.expectedCosts[row] : 0, plan.method);
+    const std::int64_t size = plan.sampling.sizes[row];
+    return treeWork(size, plan.costed(size) ? plan.cost->expected[row] : 0, plan.sampling.method);
 }
 
 }  // namespace
 
-double plannedWork(const MeasurementPlan& plan) {
+double jobWork(const MeasurementPlan& plan) {
     double work = 0;
-    for (std::size_t row = 0; row < plan.sizes.size(); ++row) {
-        work += rowWork(plan, row) * static_cast<double>(plan.trees);
+    for (std::size_t row = 0; row < plan.sampling.sizes.size(); ++row) {
+        work += rowWork(plan, row) * static_cast<double>(plan.sampling.treesPerSize);
     }
     return work;
 }
@@ -91,26 +92,43 @@ class Worker {
 public:
     explicit Worker(const MeasurementPlan& plan)
         : plan_(plan),
-          measured_{std::vector<HeightCounts>(plan.sizes.size()), std::vector<CostSums>(plan.sizes.size())} {}
+          measured_{std::vector<HeightCounts>(plan.sampling.sizes.size()),
+                    std::vector<CostSums>(plan.sampling.sizes.size())} {}
 
     void measure(std::size_t row, std::int64_t number) {
-        if (plan_.method == Method::Split) {
-            measureSplit(row, number);
-            return;
+        const std::int64_t size = plan_.sampling.sizes[row];
+        switch (plan_.sampling.method) {
+            case Method::Passes:
+                measureByPasses(row, size, number);
+                return;
+            case Method::Split:
+                measureBySplitting(row, size, number);
+                return;
         }
-        const std::int64_t size = plan_.sizes[row];
-        const bool withCost = costed(plan_, size);
+    }
+
+    const Measurement& measured() const { return measured_; }
+
+private:
+    // Built by insertion as well: the first tree of each row, or every one.
+    bool checked(std::int64_t number) const { return number == 0 || plan_.sampling.verifyEveryTree; }
+
+    void measureByPasses(std::size_t row, std::int64_t size, std::int64_t number) {
+        const bool withCost = plan_.costed(size);
         // The passes are faster than building the tree at every size
         // (bench/HeightBench.cpp), the smallest included.
         const bool byPasses = !withCost && size <= HeightPasses::largestSize;
         int height = -1;
         if (byPasses) {
             engine_.seed(treeSeed(plan_.seed, size, number));
-            height = passes_.height(plan_.keys, size, engine_);
+            height = passes_.height(plan_.sampling.keys, size, engine_);
         }
         std::uint64_t evaluations = 0;
-        if (!byPasses || number == 0 || plan_.verifyEveryTree) {
-            height = builtHeight(size, number, height, withCost ? &evaluations : nullptr);
+        if (!byPasses || checked(number)) {
+            engine_.seed(treeSeed(plan_.seed, size, number));
+            drawKeys(plan_.sampling.keys, size, engine_, drawn_);
+            buildTree(tree_, drawn_);
+            height = builtHeight({size, number, height}, withCost ? &evaluations : nullptr);
             if (byPasses) {
                 // A tree built only to check the passes: its keys go too.
                 drawn_ = {};
@@ -119,44 +137,34 @@ public:
         count(row, height, withCost, evaluations);
     }
 
-    const Measurement& measured() const { return measured_; }
-
-private:
-    void measureSplit(std::size_t row, std::int64_t number) {
-        const std::int64_t size = plan_.sizes[row];
-        const bool withCost = costed(plan_, size);
+    void measureBySplitting(std::size_t row, std::int64_t size, std::int64_t number) {
+        const bool withCost = plan_.costed(size);
         SplitTree split(plan_.seed, size, number);
         int height = split.height();
         std::uint64_t evaluations = 0;
-        if (withCost || ((number == 0 || plan_.verifyEveryTree) && size <= splitCheckLimit)) {
+        if (withCost || (checked(number) && size <= splitCheckLimit)) {
             split.preOrder(splitKeys_);
-            for (const std::int64_t key : splitKeys_) {
-                tree_.insert(Date{static_cast<std::int32_t>(key), 1, 1});
-            }
-            height = checkedHeight(size, number, height, withCost ? &evaluations : nullptr);
+            buildTree(tree_, splitKeys_);
+            height = builtHeight({size, number, height}, withCost ? &evaluations : nullptr);
         }
         count(row, height, withCost, evaluations);
     }
 
-    // The height of the tree built by insertion, checked against the
-    // passes' (when not negative); recomputingHeight's evaluations counted
-    // into `evaluations` when asked for.
-    int builtHeight(std::int64_t size, std::int64_t number, int passes, std::uint64_t* evaluations) {
-        engine_.seed(treeSeed(plan_.seed, size, number));
-        drawKeys(plan_.keys, size, engine_, drawn_);
-        for (const Date& date : drawn_) {
-            tree_.insert(date);
-        }
-        return checkedHeight(size, number, passes, evaluations);
-    }
+    // A tree's height as the plan's method found it; negative: not found.
+    struct Found {
+        std::int64_t size;
+        std::int64_t tree;
+        int height;
+    };
 
-    // The height of tree_, which is then cleared: checked against `found`
-    // (when not negative), recomputingHeight's evaluations counted when asked.
-    int checkedHeight(std::int64_t size, std::int64_t number, int found, std::uint64_t* evaluations) {
+    // The height of tree_, which is then cleared: checked against the
+    // height found, recomputingHeight's evaluations counted into
+    // `evaluations` when asked for.
+    int builtHeight(const Found& found, std::uint64_t* evaluations) {
         const int height = tree_.height();
-        if (found >= 0) {
-            if (found != height) {
-                throw HeightMismatch{size, number, found, height};
+        if (found.height >= 0) {
+            if (found.height != height) {
+                throw HeightMismatch{found.size, found.tree, found.height, height};
             }
             ++measured_.treesChecked;
         }
@@ -250,14 +258,14 @@ Measurement merged(const std::vector<std::unique_ptr<Worker>>& crew, std::size_t
 }  // namespace
 
 Measurement measureHeights(const MeasurementPlan& plan, Progress& progress, const std::function<void()>& tick) {
-    const std::vector<std::int64_t>& sizes = plan.sizes;
+    const std::vector<std::int64_t>& sizes = plan.sampling.sizes;
     // The largest trees go first, so no worker is left with one at the end.
     std::vector<std::size_t> order(sizes.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return sizes[a] > sizes[b]; });
-    const std::int64_t trees = treesInShare(plan.trees, plan.share);
-    const std::int64_t tasks = static_cast<std::int64_t>(sizes.size()) * trees;
-    const auto workers = static_cast<unsigned>(std::clamp<std::int64_t>(tasks, 1, std::max(1U, plan.threads)));
+    const std::int64_t trees = plan.shareTreesPerSize();
+    const std::int64_t tasks = plan.shareTrees();
+    const auto workers = static_cast<unsigned>(plan.shareWorkers());
 
     std::vector<std::unique_ptr<Worker>> crew;
     for (unsigned w = 0; w < workers; ++w) {

@@ -18,9 +18,7 @@ double evaluationsPerSecond(std::int64_t size) {
         engine.seed(treeSeed(1, size, static_cast<std::int64_t>(tree)));
         drawKeys(Keys::Permutation, size, engine, keys);
         BST built;
-        for (const Date& key : keys) {
-            built.insert(key);
-        }
+        buildTree(built, keys);
         std::uint64_t made = 0;
         const auto start = Clock::now();
         built.recomputingHeight(made);

@@ -75,20 +75,31 @@ int heightFromTimes(std::span<std::uint64_t> slots, std::vector<std::uint32_t>& 
 int HeightPasses::height(Keys keys, std::int64_t size, RandomEngine& engine) {
     const auto n = static_cast<std::size_t>(std::clamp<std::int64_t>(size, 0, largestSize));
     slots_.resize(n);
-    if (keys == Keys::Permutation) {
-        // order_[i] is the key inserted i-th: key k's time is where it stands.
-        randomOrder(size, engine, order_);
-        for (std::size_t i = 0; i < n; ++i) {
-            slots_[order_[i] - 1] = i;
-        }
-        return heightFromTimes(slots_, stack_);
+    switch (keys) {
+        case Keys::Permutation:
+            return permutationHeight(engine);
+        case Keys::Dates:
+            return datesHeight(engine);
     }
+    return 0;
+}
+
+int HeightPasses::permutationHeight(RandomEngine& engine) {
+    // order_[i] is the key inserted i-th: key k's time is where it stands.
+    randomOrder(static_cast<std::int64_t>(slots_.size()), engine, order_);
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+        slots_[order_[i] - 1] = i;
+    }
+    return heightFromTimes(slots_, stack_);
+}
+
+int HeightPasses::datesHeight(RandomEngine& engine) {
     Date date;
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
         randomize(date, engine);
         slots_[i] = (dateCode(date) << 32) | i;
     }
-    if (n < 64) {
+    if (slots_.size() < 64) {
         return heightFromDraws(slots_, stack_);
     }
     sortByDateCode(slots_, sorted_);

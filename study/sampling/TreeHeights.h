@@ -43,6 +43,10 @@ public:
     int height(Keys keys, std::int64_t size, RandomEngine& engine);
 
 private:
+    // The height of the tree of slots_.size() keys of each model.
+    int permutationHeight(RandomEngine& engine);
+    int datesHeight(RandomEngine& engine);
+
     std::vector<std::uint64_t> slots_;
     std::vector<std::uint64_t> sorted_;
     std::vector<std::uint32_t> order_;

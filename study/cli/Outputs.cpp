@@ -1,0 +1,66 @@
+#include "study/cli/Outputs.h"
+
+#include <array>
+#include <filesystem>
+#include <ostream>
+
+#include "study/cli/Failure.h"
+#include "study/report/Table.h"
+
+namespace {
+
+void writeCsvOutput(std::ostream& out, const Report& report, PlotFormat) {
+    writeCsv(out, report.rows, report.seed);
+}
+
+// The report's frame in the format of one plot.
+PlotFrame frameIn(const Report& report, PlotFormat format) {
+    PlotFrame frame = report.frame;
+    frame.format = format;
+    return frame;
+}
+
+void writeHeightPlot(std::ostream& out, const Report& report, PlotFormat format) {
+    writePlotScript(out, frameIn(report, format), report.rows, report.laws);
+}
+
+void writeDistributionPlot(std::ostream& out, const Report& report, PlotFormat format) {
+    writeDistributionScript(out, frameIn(report, format), report.shown);
+}
+
+void writeCostPlot(std::ostream& out, const Report& report, PlotFormat format) {
+    writeCostPlotScript(out, frameIn(report, format), report.rows, report.exactCosts, report.laws);
+}
+
+void writeOffsetPlot(std::ostream& out, const Report& report, PlotFormat format) {
+    writeOffsetPlotScript(out, frameIn(report, format), report.rows, report.laws);
+}
+
+const std::array<OutputKind, 5> kinds{{
+    {"--csv", "Write the table as CSV to FILE", false, false, LawCurve::None, writeCsvOutput},
+    {"--plot", "Draw the plot to FILE, .svg or .png (needs gnuplot)", true, false, LawCurve::Sizes, writeHeightPlot},
+    {"--distribution", "Draw the measured share of each height beside the exact law to FILE, .svg or .png", true,
+     false, LawCurve::None, writeDistributionPlot},
+    {"--cost-plot", "Draw the cost against n on log-log axes to FILE, .svg or .png (implies --cost)", true, true,
+     LawCurve::CostRows, writeCostPlot},
+    {"--offset-plot",
+     "Draw mean - (alpha ln n - beta ln ln n) against n, with 95% intervals, to FILE, .svg or .png", true, false,
+     LawCurve::Sizes, writeOffsetPlot},
+}};
+
+}  // namespace
+
+std::span<const OutputKind> outputKinds() {
+    return kinds;
+}
+
+PlotFormat plotFormat(const OutputKind& kind, const std::string& file) {
+    const std::string extension = std::filesystem::path(file).extension().string();
+    if (extension == ".svg") {
+        return PlotFormat::Svg;
+    }
+    if (extension == ".png") {
+        return PlotFormat::Png;
+    }
+    fail(std::string(kind.option) + ": " + file + " must end in .svg or .png");
+}

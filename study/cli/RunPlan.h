@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+
+#include "study/cli/Job.h"
+#include "study/cli/Options.h"
+
+// The run as this process of the job carries it out: every figure derived
+// from the settings, worked out once before any work.
+struct RunPlan {
+    MeasurementPlan measurement;  // this process's share, the job's seed, the cost measured
+    std::int64_t jobWorkers = 0;  // the threads that measure, over every process of the job
+};
+
+// On every process of the job together: the seed agreed (rank 0 draws it
+// from the clock when none was given), the workers added up, and what
+// cannot fit or finish refused (Failure on every process) before any work:
+// the memory the trees need, and a cost measurement past the exact cost or
+// longer than an hour.
+RunPlan planRun(const Settings& settings, Job& job);
+
+// A seed of the run drawn from the clock and this process's id.
+std::uint64_t clockSeed();
