@@ -30,11 +30,11 @@ function element(name, className, text) {
   return e;
 }
 
-// A <dl> of groups, each a heading and its [term, value, id, note] rows.
+// The figures in groups, each a heading over a <dl> of [term, value, id, note] rows.
 function figureList(groups) {
-  const list = element("dl", "figures");
+  const figures = element("div", "figures");
   for (const { title, rows } of groups) {
-    list.append(element("div", "group", title));
+    const list = element("dl");
     for (const [term, value, id, note] of rows) {
       const dd = element("dd", "", value);
       if (id) {
@@ -47,8 +47,9 @@ function figureList(groups) {
       dt.innerHTML = term;
       list.append(dt, dd);
     }
+    figures.append(element("h3", "", title), list);
   }
-  return list;
+  return figures;
 }
 
 export class ExperimentPanel {
@@ -79,7 +80,7 @@ export class ExperimentPanel {
         (error) => this.update(e, { error: error.message, lawState: "none" }));
     }
     this.render();
-    bringIntoView(this.figures);
+    bringIntoView(this.container);
   }
 
   update(e, changes) {
@@ -94,8 +95,7 @@ export class ExperimentPanel {
     const main = element("div", "histogram-main");
     main.append(histogramChart(e), this.legend(e));
     const side = element("div", "histogram-side");
-    this.figures = figureList(this.figureGroups(e));
-    side.append(this.figures, element("p", "experiment-note", this.note(e)));
+    side.append(figureList(this.figureGroups(e)), element("p", "experiment-note", this.note(e)));
     this.container.replaceChildren(main, side);
   }
 
