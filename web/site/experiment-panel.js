@@ -3,7 +3,8 @@
 // summarises: the mean of all 200 here, the program's own summary (all 200
 // in the fast program, the first 20 in the slow one) and the law's.
 import { bringIntoView } from "./into-view.js";
-import { histogramChart, LAW_LIMIT, LawSource } from "./histogram.js";
+import { histogramChart, LawSource } from "./histogram.js";
+import { LAW_LIMIT } from "./law.js";
 
 const SLOW_SUMMARY_TREES = 20;  // the slow program summarises its first 20 heights
 

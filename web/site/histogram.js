@@ -1,15 +1,12 @@
 // The picture of an E: the measured heights as a histogram, beside the exact
-// law P(H_n = h) scaled to as many trees (up to n = LAW_LIMIT; the law comes
-// from a worker, since a large n takes a second).
+// law P(H_n = h) scaled to as many trees; the law comes from a worker, since
+// a large n takes a second.
 //
 // The chart is <svg class="histogram" data-n data-trees data-law>, data-law
 // being "pending", "drawn" or "none"; each bar is <rect class="bar"
 // data-height data-count>, each point of the law <circle class="law"
 // data-height data-probability>, all over the baseline <line class="axis">.
-import { LAW_LIMIT } from "./law.js";
 import { assetUrl } from "./program-loader.js";
-
-export { LAW_LIMIT };
 
 const SVG_NS = "http://www.w3.org/2000/svg";
 const W = 720;

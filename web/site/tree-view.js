@@ -3,15 +3,14 @@
 // date: on hover, on a tap, and from the keyboard, where the arrow keys move
 // a focused node (left and right in key order, up to the parent, down to a
 // child) and a live region reads it out. + and − zoom, 0 fits again, as do
-// the stage's buttons.
+// the stage's buttons. The stage's data-zoom says how far the view is zoomed
+// from the fitted one ("1.000" fitted).
 import { dateOf, shapeOf } from "./snapshot.js";
 import { CanvasDrawing } from "./tree-canvas.js";
 import { Palette, timesText } from "./tree-colours.js";
 import { fitView, nodeAt, nodeX, nodeY, scaleOf, zoomView } from "./tree-geometry.js";
 import { listenGestures } from "./tree-gestures.js";
 import { SVG_LIMIT, SvgDrawing } from "./tree-svg.js";
-
-export { SVG_LIMIT };
 
 const BUTTON_ZOOM = 1.6;
 const KEY_ZOOM = 1.25;
@@ -61,11 +60,11 @@ export class TreeView {
     this.show(null, false);
   }
 
-  // Draws snapshot s (null: nothing), coloured by evaluations or not.
-  show(s, byEvaluations) {
+  // Draws snapshot (null: nothing), coloured by evaluations or not.
+  show(snapshot, byEvaluations) {
     const old = this.snapshot;
-    this.snapshot = s && s.size > 0 ? s : null;
-    s = this.snapshot;
+    const s = snapshot && snapshot.size > 0 ? snapshot : null;
+    this.snapshot = s;
     // The view stays while the tree keeps its size and height (a D, S or H),
     // so a zoomed-in look survives them; anything else fits it anew.
     if (!s || !old || old.size !== s.size || old.height !== s.height) {
@@ -246,7 +245,6 @@ export class TreeView {
       case "+": case "=": return () => this.zoomBy(KEY_ZOOM);
       case "-": case "_": case "−": return () => this.zoomBy(1 / KEY_ZOOM);
       case "0": return () => this.refit();
-      case "Escape": return () => this.surface.blur();
       default: return null;
     }
   }
