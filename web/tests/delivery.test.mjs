@@ -1,0 +1,83 @@
+// How the page reaches a browser: the one-file page beside the site runs
+// every scripted session opened from disk with nothing else, the exact law's
+// worker included; on the served site each program is fetched once per page
+// load, however many runs follow; and the site's own index.html opened from
+// disk says what to do instead of waiting for ever.
+//
+//   node delivery.test.mjs SITE_DIR SESSIONS_JSON
+import assert from "node:assert/strict";
+import { join } from "node:path";
+import { pathToFileURL } from "node:url";
+import { after, before, test } from "node:test";
+
+import { checkSessions, commandLine, Lab, launch, openPage, startServer } from "./harness.mjs";
+
+const { siteDir, sessions } = commandLine();
+const oneFile = pathToFileURL(join(siteDir, "..", "bst-heights.html")).href;
+let browser;
+
+before(async () => {
+  browser = await launch();
+});
+
+after(async () => {
+  await browser?.close();
+});
+
+// Every URL the page and its workers ask for from now on.
+function requestsOf(context) {
+  const urls = [];
+  context.on("request", (request) => urls.push(request.url()));
+  return urls;
+}
+
+test("the one-file page, opened from disk, runs every session and the exact law with nothing else",
+     { timeout: 600000 }, async (t) => {
+  const context = await browser.newContext();
+  const urls = requestsOf(context);
+  const page = await context.newPage();
+  const lab = new Lab(page, []);
+  page.on("pageerror", (error) => lab.errors.push(error.message));
+  await page.goto(oneFile);
+  await page.waitForFunction(() => window.lab, null, { timeout: 15000 });
+  await checkSessions(t, lab, sessions());
+
+  await lab.fresh("fast");
+  await lab.send("e\n100\n");
+  await lab.idle();
+  // E[H_100] = 13.2858...: the law's worker ran.
+  await lab.page.waitForFunction(() => /13\.28\d/.test(document.getElementById("experiment-panel").textContent),
+                                 null, { timeout: 20000 });
+  assert.deepEqual(urls.filter((url) => !url.startsWith("data:")), [oneFile], "what the page loaded");
+  assert.deepEqual(lab.errors, []);
+});
+
+test("each program is fetched once per page load: a New run and a switch back fetch no .wasm",
+     { timeout: 120000 }, async () => {
+  const server = await startServer(siteDir);
+  try {
+    const lab = await openPage(browser, server.url);
+    await lab.idle();
+    const urls = requestsOf(lab.page.context());
+    for (const program of ["fast", "slow", "fast", "slow", "fast"]) {
+      await lab.fresh(program);
+    }
+    const wasm = urls.filter((url) => url.endsWith(".wasm")).map((url) => url.slice(server.url.length));
+    assert.deepEqual(wasm, ["slow/sample.wasm"], "the .wasm fetched after the first load");
+    assert.deepEqual(lab.errors, []);
+  } finally {
+    server.child.kill("SIGTERM");
+  }
+});
+
+test("the site's index.html opened from disk says in one line what to do", { timeout: 30000 }, async () => {
+  const context = await browser.newContext();
+  try {
+    const page = await context.newPage();
+    await page.goto(pathToFileURL(join(siteDir, "index.html")).href);
+    const status = (await page.textContent("#run-status", { timeout: 10000 })).trim();
+    assert.match(status, /^This page must be served: run script\/web, or open bst-heights\.html instead\.$/);
+  } finally {
+    await context.close();
+  }
+});
