@@ -127,24 +127,24 @@ function cpuLine(what, { windows, threads }) {
 
 // ---- The whole bench ----------------------------------------------------------
 
-const shortUrl = (url, site) => (url.startsWith(site) ? url.slice(site.length) : url.slice(0, 40));
-
+// What a step fetches from the server (blob: and data: URLs fetch nothing).
 async function requestsOf(page, requests, site, what, step) {
   requests.length = 0;
   await step();
   await sleep(200);
-  const names = requests.map((r) => shortUrl(r.url(), site));
+  const names = requests.filter((r) => r.url().startsWith(site)).map((r) => r.url().slice(site.length));
   const wasm = names.filter((n) => n.endsWith(".wasm")).length;
   return `${what}: ${names.length} requests (${wasm} of .wasm)${names.length ? ": " + names.join(", ") : ""}`;
 }
 
-async function loadFigures(out, page, requests) {
+async function loadFigures(out, page, requests, site) {
   const firstPrompt = await page.evaluate(() => window.benchProbe.firstPromptAt);
+  const fetched = requests.filter((r) => r.url().startsWith(site));
   let bytes = 0;
-  for (const request of requests) {
+  for (const request of fetched) {
     bytes += (await (await request.response())?.body())?.length ?? 0;
   }
-  out(`first load: first prompt ${firstPrompt.toFixed(0)} ms after navigation; ${requests.length} requests, ${bytes} bytes`);
+  out(`first load: first prompt ${firstPrompt.toFixed(0)} ms after navigation; ${fetched.length} requests, ${bytes} bytes`);
 }
 
 async function requestFigures(out, page, requests, site) {
@@ -192,7 +192,7 @@ async function main() {
   try {
     out(`site ${siteDir}, native ${nativeDir}, Chromium ${browser.version()}`);
     const { page, requests } = await openPage(browser, server.url);
-    await loadFigures(out, page, requests);
+    await loadFigures(out, page, requests, server.url);
     await requestFigures(out, page, requests, server.url);
     out("");
     await cpuFigures(out, page);

@@ -52,7 +52,7 @@ test("the one-file page, opened from disk, runs every session and the exact law 
   assert.deepEqual(lab.errors, []);
 });
 
-test("each program is fetched once per page load: a New run and a switch back fetch no .wasm",
+test("each program is fetched once per page load: a New run and a switch back fetch nothing",
      { timeout: 120000 }, async () => {
   const server = await startServer(siteDir);
   try {
@@ -62,8 +62,8 @@ test("each program is fetched once per page load: a New run and a switch back fe
     for (const program of ["fast", "slow", "fast", "slow", "fast"]) {
       await lab.fresh(program);
     }
-    const wasm = urls.filter((url) => url.endsWith(".wasm")).map((url) => url.slice(server.url.length));
-    assert.deepEqual(wasm, ["slow/sample.wasm"], "the .wasm fetched after the first load");
+    const fetched = urls.filter((url) => url.startsWith(server.url)).map((url) => url.slice(server.url.length));
+    assert.deepEqual(fetched.sort(), ["slow/sample.js", "slow/sample.wasm"], "what was fetched after the first load");
     assert.deepEqual(lab.errors, []);
   } finally {
     server.child.kill("SIGTERM");
