@@ -25,9 +25,7 @@ void insertion(benchmark::State& state, Keys keys) {
     for (auto _ : state) {
         engine.seed(treeSeed(1, n, tree_number++));
         drawKeys(keys, n, engine, drawn);
-        for (const Date& date : drawn) {
-            tree.insert(date);
-        }
+        buildTree(tree, drawn);
         benchmark::DoNotOptimize(tree.height());
         state.PauseTiming();
         tree.clear();

@@ -10,6 +10,7 @@
 #include <set>
 #include <string_view>
 
+#include "dates/RandomDates.h"
 #include "tree/BST.h"
 
 namespace {

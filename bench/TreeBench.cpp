@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "dates/RandomDates.h"
 #include "tree/BST.h"
 
 namespace {

@@ -2,7 +2,9 @@
 
 #include <iosfwd>
 
-#include "console/Menu.h"
+#include "console/Limits.h"
+#include "console/RunWatcher.h"
+#include "console/Variant.h"
 
 // The state of one run, shared by every command.
 struct RunState {

@@ -4,6 +4,8 @@
 #include <iostream>
 
 #include "console/Commands.h"
+#include "dates/DateDialogue.h"
+#include "dates/RandomDates.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include <ostream>
 
 #include "console/Commands.h"
+#include "dates/RandomDates.h"
 #include "dates/ReadInteger.h"
 
 Outcome runTimeTest(RunState& run) {

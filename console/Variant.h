@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "console/Summary.h"
-#include "dates/Date.h"
+#include "dates/DateDialogue.h"
 #include "tree/BST.h"
 
 // Everything that tells the fast program from the slow one: the height

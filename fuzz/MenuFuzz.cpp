@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "console/Menu.h"
+#include "dates/RandomDates.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "dates/RandomDates.h"
 #include "tree/BST.h"
 
 namespace {

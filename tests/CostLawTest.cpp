@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "study/math/CostLaw.h"
+#include "study/sampling/Keys.h"
 #include "tree/BST.h"
 
 namespace {
@@ -16,15 +17,13 @@ namespace {
 // by building every tree; the ascending order, the only chain leaning right,
 // checked against its formula on the way.
 std::uint64_t totalCostOfEveryOrder(int n) {
-    std::vector<int> keys(static_cast<std::size_t>(n));
-    std::iota(keys.begin(), keys.end(), 1);
+    std::vector<std::int64_t> keys(static_cast<std::size_t>(n));
+    std::iota(keys.begin(), keys.end(), std::int64_t{1});
     std::uint64_t total = 0;
     bool first = true;
     do {
         BST tree;
-        for (const int key : keys) {
-            tree.insert(Date{key, 1, 1});
-        }
+        buildTree(tree, keys);
         std::uint64_t evaluations = 0;
         tree.recomputingHeight(evaluations);
         if (first && n > 0) {

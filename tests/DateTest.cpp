@@ -5,6 +5,8 @@
 
 #include "TestSupport.h"
 #include "dates/Date.h"
+#include "dates/DateDialogue.h"
+#include "dates/RandomDates.h"
 
 namespace {
 

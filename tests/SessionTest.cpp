@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 #include "TextDiff.h"
 #include "console/Menu.h"
+#include "dates/RandomDates.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dates/RandomDates.h"
 #include "tree/BST.h"
 #include "web/program/TreeSnapshot.h"
 
