@@ -6,10 +6,11 @@
 // Any version of the site will do: it needs window.lab (start, sendBytes,
 // stop, terminal) and the programs' prompts.
 //
-//   node bench/web/page-bench.mjs SITE_DIR NATIVE_BUILD_DIR [--quick]
+//   node bench/web/page-bench.mjs SITE_DIR NATIVE_BUILD_DIR [--runs N] [--quick]
 //
 // NATIVE_BUILD_DIR: a native build (build/release, build/test) holding both
-// programs. --quick: smaller sizes, to try the bench itself.
+// programs. --runs N: each command N times on each side (3 unless given),
+// the median shown with the range. --quick: smaller sizes, to try the bench.
 import { fileURLToPath } from "node:url";
 
 import { ascending, insertLines, launch, startServer, within } from "../../web/tests/harness.mjs";
@@ -166,26 +167,44 @@ async function cpuFigures(out, page) {
   out(cpuLine("after a New run's first prompt", await cpuOver(4000)));
 }
 
-async function commandFigures(out, page, nativeDir, quick) {
-  out("command                                 page ms   native ms   ratio   longest frame gap ms");
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const spread = (xs, digits) =>
+  `${median(xs).toFixed(digits)} [${Math.min(...xs).toFixed(digits)}-${Math.max(...xs).toFixed(digits)}]`;
+
+async function commandFigures(out, page, nativeDir, { quick, runs }) {
+  out(`${`command (median [range] of ${runs} runs)`.padEnd(38)} ${"page ms".padEnd(21)} ${"native ms".padEnd(20)} ` +
+      "ratio  longest frame gap ms");
   for (const c of cases(quick)) {
-    const native = await nativeStage(`${nativeDir}/${NATIVE[c.program]}`, c);
-    await freshRun(page, c.program);
-    await pageStage(page, ...c.setup);
-    const { ms, gap } = await pageStage(page, ...c.command);
-    out(`${c.name.padEnd(38)} ${ms.toFixed(0).padStart(8)} ${native.toFixed(1).padStart(11)} ` +
-        `${(ms / native).toFixed(1).padStart(7)} ${gap.toFixed(0).padStart(12)}`);
+    const native = [];
+    const pageMs = [];
+    const gaps = [];
+    for (let k = 0; k < runs; k++) {
+      native.push(await nativeStage(`${nativeDir}/${NATIVE[c.program]}`, c));
+      await freshRun(page, c.program);
+      await pageStage(page, ...c.setup);
+      const { ms, gap } = await pageStage(page, ...c.command);
+      pageMs.push(ms);
+      gaps.push(gap);
+    }
+    out(`${c.name.padEnd(38)} ${spread(pageMs, 0).padEnd(21)} ${spread(native, 1).padEnd(20)} ` +
+        `${(median(pageMs) / median(native)).toFixed(1).padStart(5)}  ${spread(gaps, 0)}`);
   }
 }
 
-async function main() {
-  const args = process.argv.slice(2);
+function options(args) {
   const quick = args.includes("--quick");
-  const [siteDir, nativeDir] = args.filter((a) => a !== "--quick");
-  if (!siteDir || !nativeDir) {
-    process.stderr.write("usage: node page-bench.mjs SITE_DIR NATIVE_BUILD_DIR [--quick]\n");
+  const at = args.indexOf("--runs");
+  const runs = at >= 0 ? Number(args[at + 1]) : 3;
+  const [siteDir, nativeDir] = args.filter((a, i) => !a.startsWith("--") && !(at >= 0 && i === at + 1));
+  if (!siteDir || !nativeDir || !(Number.isInteger(runs) && runs > 0)) {
+    process.stderr.write("usage: node page-bench.mjs SITE_DIR NATIVE_BUILD_DIR [--runs N] [--quick]\n");
     process.exit(2);
   }
+  return { siteDir, nativeDir, quick, runs };
+}
+
+async function main() {
+  const { siteDir, nativeDir, ...how } = options(process.argv.slice(2));
   const out = (line) => process.stdout.write(`${line}\n`);
   const server = await startServer(siteDir);
   const browser = await launch();
@@ -197,7 +216,7 @@ async function main() {
     out("");
     await cpuFigures(out, page);
     out("");
-    await commandFigures(out, page, nativeDir, quick);
+    await commandFigures(out, page, nativeDir, how);
   } finally {
     await browser.close();
     server.child.kill("SIGTERM");

@@ -1,8 +1,8 @@
 // How the page reaches a browser: the one-file page beside the site runs
-// every scripted session opened from disk with nothing else, the exact law's
-// worker included; on the served site each program is fetched once per page
-// load, however many runs follow; and the site's own index.html opened from
-// disk says what to do instead of waiting for ever.
+// every scripted session with nothing else, the exact law's worker included,
+// opened from disk and served; on the served site each program is fetched
+// once per page load, however many runs follow; and the site's own
+// index.html opened from disk says what to do instead of waiting for ever.
 //
 //   node delivery.test.mjs SITE_DIR SESSIONS_JSON
 import assert from "node:assert/strict";
@@ -31,14 +31,16 @@ function requestsOf(context) {
   return urls;
 }
 
-test("the one-file page, opened from disk, runs every session and the exact law with nothing else",
-     { timeout: 600000 }, async (t) => {
+// The one-file page, its every session and the exact law, with nothing
+// loaded but itself: opened from disk, and put on some host.
+async function checkOneFile(t, url) {
   const context = await browser.newContext();
+  context.setDefaultTimeout(15000);
   const urls = requestsOf(context);
   const page = await context.newPage();
   const lab = new Lab(page, []);
   page.on("pageerror", (error) => lab.errors.push(error.message));
-  await page.goto(oneFile);
+  await page.goto(url);
   await page.waitForFunction(() => window.lab, null, { timeout: 15000 });
   await checkSessions(t, lab, sessions());
 
@@ -46,10 +48,24 @@ test("the one-file page, opened from disk, runs every session and the exact law 
   await lab.send("e\n100\n");
   await lab.idle();
   // E[H_100] = 13.2858...: the law's worker ran.
-  await lab.page.waitForFunction(() => /13\.28\d/.test(document.getElementById("experiment-panel").textContent),
-                                 null, { timeout: 20000 });
-  assert.deepEqual(urls.filter((url) => !url.startsWith("data:")), [oneFile], "what the page loaded");
+  await page.waitForFunction(() => /13\.28\d/.test(document.getElementById("experiment-panel").textContent),
+                             null, { timeout: 20000 });
+  assert.deepEqual(urls.filter((u) => !u.startsWith("data:")), [url], "what the page loaded");
   assert.deepEqual(lab.errors, []);
+  await context.close();
+}
+
+test("the one-file page opened from disk runs every session and the exact law with nothing else",
+     { timeout: 600000 }, (t) => checkOneFile(t, oneFile));
+
+test("the one-file page put on a host runs every session and the exact law with nothing else",
+     { timeout: 600000 }, async (t) => {
+  const server = await startServer(join(siteDir, ".."));
+  try {
+    await checkOneFile(t, `${server.url}bst-heights.html`);
+  } finally {
+    server.child.kill("SIGTERM");
+  }
 });
 
 test("each program is fetched once per page load: a New run and a switch back fetch nothing",
