@@ -19,6 +19,7 @@
 #include "study/report/Format.h"
 #include "study/report/Prediction.h"
 #include "study/report/Table.h"
+#include "study/report/Words.h"
 #include "study/sampling/SlowCost.h"
 
 namespace {
@@ -41,39 +42,8 @@ OpenFiles openFiles(const Settings& settings) {
     return files;
 }
 
-std::string keysNote(Keys keys) {
-    switch (keys) {
-        case Keys::Dates:
-            return "";
-        case Keys::Permutation:
-            return ", keys in random order";
-    }
-    return "";
-}
-
-std::string methodNote(Method method) {
-    switch (method) {
-        case Method::Passes:
-            return "";
-        case Method::Split:
-            return ", heights by splitting";
-    }
-    return "";
-}
-
-// What found a height that the tree built by insertion contradicts.
-const char* methodName(Method method) {
-    switch (method) {
-        case Method::Passes:
-            return "the passes";
-        case Method::Split:
-            return "splitting";
-    }
-    return "";
-}
-
 std::string samplingNote(const Sampling& sampling) {
-    return keysNote(sampling.keys) + methodNote(sampling.method);
+    return std::string(wordsFor(sampling.keys).note) + wordsFor(sampling.method).note;
 }
 
 // The seed line, and what the run leaves out.
@@ -192,7 +162,7 @@ std::optional<Measurement> measure(const MeasurementPlan& plan, const ProgressBa
     } catch (const HeightMismatch& mismatch) {
         bar.clear();
         std::cerr << "bst-heights: tree " << mismatch.tree << " of size " << mismatch.size << " (seed " << plan.seed
-                  << "): " << methodName(plan.sampling.method) << " gave height " << mismatch.found
+                  << "): " << wordsFor(plan.sampling.method).name << " gave height " << mismatch.found
                   << ", the tree built by insertion " << mismatch.built << '\n';
         if (job.ranks() > 1) {
             job.abandon(statusMismatch);

@@ -8,6 +8,7 @@
 #include "study/math/Asymptote.h"
 #include "study/math/SizeGrid.h"
 #include "study/report/Format.h"
+#include "study/report/Words.h"
 
 namespace {
 
@@ -19,17 +20,6 @@ std::string terminalLine(PlotFormat format) {
             return "set terminal pngcairo size 900,560 font 'Sans,11' background rgb 'white'\n";
     }
     return {};
-}
-
-// What n counts, on a size axis.
-const char* keysLabel(Keys keys) {
-    switch (keys) {
-        case Keys::Dates:
-            return "random dates drawn per tree";
-        case Keys::Permutation:
-            return "distinct keys per tree";
-    }
-    return "";
 }
 
 // The opening of every script: its encoding, terminal and title.
@@ -49,7 +39,7 @@ struct SizeAxes {
 
 void writeSizeAxes(std::ostream& out, const PlotFrame& frame, const char* title, const SizeAxes& axes) {
     writeOpening(out, frame, title);
-    out << "set xlabel 'n (" << keysLabel(frame.keys) << ")'\n"
+    out << "set xlabel 'n (" << wordsFor(frame.keys).perTree << ")'\n"
         << "set ylabel '" << axes.yLabel << "'\n"
         << (axes.logY ? "set logscale xy\n" : "set logscale x\n")
         << "set format x '10^{%L}'\n"
