@@ -5,8 +5,9 @@
 
 #include "console/Variant.h"
 
-// The two programs' texts as a user sees them, written out independently of
-// the program's own tables, so that a slip in either shows.
+// The two programs' texts as a user sees them, read from the session table
+// (check/sessions.txt), which is written independently of the programs' own
+// tables, so that a slip in either shows.
 struct Expected {
     const Variant* variant;
     const char* program;  // the real executable
@@ -24,9 +25,6 @@ struct Expected {
 const Expected& fastTexts();
 const Expected& slowTexts();
 
-inline const std::string dateOpen = "\nRead in the information of a date: \n";
-inline const std::string dateRetry = "\nNot a date!, Try it again: \n";
-
 // A scripted session: what is typed, and everything the program must write.
 struct Session {
     std::string name;
@@ -35,5 +33,6 @@ struct Session {
     std::string output;
 };
 
-// Sessions whose output is fully determined whatever the random seed.
+// Every session of the table, the fast program's first: sessions whose
+// output is fully determined whatever the random seed.
 std::vector<Session> deterministicSessions();

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <iosfwd>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The scripted sessions of the two programs, read from their table (a text
+// file, sessions.txt, whose first lines describe its form): for each
+// program, named texts and the sessions built from them, each session what
+// is typed and every byte the program must write, ending with status 1.
+
+// A table that cannot be read: the file and line, and what is wrong there.
+class TableError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct TableSession {
+    std::string name;
+    std::string input;
+    std::string output;
+};
+
+class SessionTable {
+public:
+    // Throws TableError on a form the table does not allow; `where` names the
+    // source in messages.
+    static SessionTable read(std::istream& in, const std::string& where);
+    static SessionTable load(const std::string& path);
+
+    // The programs with texts of their own, in the table's order.
+    const std::vector<std::string>& programs() const { return programs_; }
+    // A text without parameters as `program` sees it; throws TableError
+    // when there is none.
+    std::string text(std::string_view program, std::string_view name) const;
+    // Every session with `program`'s texts, in the table's order.
+    std::vector<TableSession> sessions(std::string_view program) const;
+
+    struct Part;
+    using Parts = std::vector<Part>;
+    struct Definition {
+        std::vector<std::string> parameters;
+        Parts parts;
+        int line = 0;
+    };
+    struct Session {
+        std::string name;
+        Parts input, output;
+        bool hasInput = false, hasOutput = false;
+        int line = 0;
+    };
+
+private:
+    class Expansion;
+
+    std::string where_;
+    std::vector<std::string> programs_;
+    // Definitions by section ("" for the texts both programs share), then name.
+    std::map<std::string, std::map<std::string, Definition, std::less<>>, std::less<>> sections_;
+    std::vector<Session> sessions_;
+};
+
+// One part of a text: bytes, a named text (with arguments), a repetition, a
+// group or a numbered repetition.
+struct SessionTable::Part {
+    enum class Kind { Bytes, Name, Repeat, Group, Count };
+    Kind kind = Kind::Bytes;
+    std::string value;  // Bytes: the bytes; Name: the name; Count: the variable
+    std::vector<Parts> arguments;  // Name
+    Parts body;  // Repeat, Group, Count
+    long long from = 0, to = 0;  // Repeat: `to` times; Count: from..to
+    int line = 0;
+};
