@@ -24,11 +24,14 @@ function statFields(file) {
   return [text.slice(text.indexOf("(") + 1, close), ...text.slice(close + 2).split(" ")];
 }
 
+// Chromium's helper's type (renderer, gpu-process...), "browser" for its
+// main process, else the program's name (the bench's own server).
 function processKind(pid) {
   // Chromium rewrites its helpers' command lines with spaces between the words.
   const args = readFileSync(`/proc/${pid}/cmdline`, "utf8").split(/[\0 ]/);
   const type = args.find((a) => a.startsWith("--type="));
-  return type ? type.slice("--type=".length) : "browser";
+  const name = statFields(`/proc/${pid}/stat`)[0];
+  return type ? type.slice("--type=".length) : name.startsWith("chrom") ? "browser" : name;
 }
 
 // Seconds of CPU used so far, by process ("pid": every thread it ever had,
