@@ -283,7 +283,7 @@ std::string tableFor(const std::vector<std::int64_t>& sizes, std::int64_t trees,
         summarizeRows(sizes, measurement, exactHeightLawTable(sizes), plan.cost->upTo, expectedCosts(300));
     std::ostringstream out;
     writeTable(out, rows);
-    writeCsv(out, rows, seed);
+    writeCsv(out, rows, {seed, Keys::Dates, Method::Passes, "test"});
     return out.str();
 }
 

@@ -44,7 +44,8 @@ def documented_columns(with_cost=False):
     tables = [re.findall(r"^\| `([a-z_0-9]+)` \|", block, flags=re.MULTILINE)
               for block in re.split(r"\n\s*\n", section)]
     plain, cost = [table for table in tables if table]
-    return plain[:-1] + cost + plain[-1:] if with_cost else plain
+    seed = plain.index("seed")
+    return plain[:seed] + cost + plain[seed:] if with_cost else plain
 
 
 # The table's headings and the CSV columns that hold the same figures.
@@ -125,6 +126,9 @@ class CommandLine(unittest.TestCase):
             # Beyond the exact cost's reach, and beyond an hour.
             ["--cost", "--sizes", "30000", "--cost-max", "30000", "--csv", out],
             ["--cost", "--sizes", "2000", "--trees", "1e9", "--csv", out],
+            # Only the CSV goes to standard output.
+            ["--plot", "-"],
+            ["--csv", "-", "--offset-plot", "-"],
         ]
         for args in cases:
             with self.subTest(args=args):
@@ -139,7 +143,7 @@ class CommandLine(unittest.TestCase):
         self.assertEqual(result.stderr, "")
         for option in ["--sizes", "--from", "--to", "--per-decade", "--trees", "--seed", "--threads",
                        "--csv", "--plot", "--distribution", "--show", "--keys", "--no-law", "--quiet", "--cost",
-                       "--cost-max", "--cost-plot", "--predict-slow-e", "--verify"]:
+                       "--cost-max", "--cost-plot", "--predict-slow-e", "--verify", "--version"]:
             self.assertIn(option, result.stdout)
 
     def test_documented_options_are_the_tools_own(self):
@@ -405,7 +409,7 @@ class CommandLine(unittest.TestCase):
             reader = threading.Thread(target=lambda: seen.append(read_all(master)))
             reader.start()
             result = run("--sizes", "200000", "--trees", "40", "--threads", "2", "--seed", "3", *extra,
-                         stderr=slave)
+                         stderr=slave, env=dict(os.environ, TERM="xterm"))
             os.close(slave)
             reader.join()
             os.close(master)

@@ -10,9 +10,11 @@
 #include "study/cli/Cores.h"
 #include "study/cli/Failure.h"
 #include "study/cli/Figures.h"
+#include "study/cli/Version.h"
 #include "study/math/CostLaw.h"
 #include "study/math/SizeGrid.h"
 #include "study/sampling/Measurement.h"
+#include "study/sampling/ModelNames.h"
 
 namespace {
 
@@ -92,11 +94,8 @@ std::vector<std::int64_t> readShown(const Options& options, const std::vector<st
 }
 
 Keys readKeys(const std::string& keys) {
-    if (keys == "dates") {
-        return Keys::Dates;
-    }
-    if (keys == "permutation") {
-        return Keys::Permutation;
+    if (const std::optional<Keys> named = keysNamed(keys)) {
+        return *named;
     }
     fail("--keys: '" + keys + "' is neither dates nor permutation");
 }
@@ -114,14 +113,18 @@ void checkSplittable(Keys keys) {
 }
 
 Method readMethod(const std::string& method, Keys keys) {
-    if (method == "passes") {
-        return Method::Passes;
+    const std::optional<Method> named = methodNamed(method);
+    if (!named) {
+        fail("--method: '" + method + "' is neither passes nor split");
     }
-    if (method == "split") {
-        checkSplittable(keys);
-        return Method::Split;
+    switch (*named) {
+        case Method::Passes:
+            break;
+        case Method::Split:
+            checkSplittable(keys);
+            break;
     }
-    fail("--method: '" + method + "' is neither passes nor split");
+    return *named;
 }
 
 Sampling readSampling(const Options& options, const Host& host) {
@@ -144,7 +147,7 @@ std::vector<OutputRequest> readOutputs(const Options& options) {
         const OutputKind& kind = outputKinds()[i];
         const std::string& file = options.files[i];
         // `--csv --quiet` would otherwise write a file named --quiet.
-        if (file.starts_with("-")) {
+        if (file.starts_with("-") && !(file == "-" && kind.toStandardOutput)) {
             fail("'" + file + "' is not taken as a file name; write ./" + file + " for that");
         }
         if (!file.empty()) {
@@ -153,7 +156,8 @@ std::vector<OutputRequest> readOutputs(const Options& options) {
     }
     for (auto a = outputs.begin(); a != outputs.end(); ++a) {
         for (auto b = a + 1; b != outputs.end(); ++b) {
-            if (std::filesystem::weakly_canonical(a->file) == std::filesystem::weakly_canonical(b->file)) {
+            if (a->file != "-" &&
+                std::filesystem::weakly_canonical(a->file) == std::filesystem::weakly_canonical(b->file)) {
                 fail(std::string(a->kind->option) + " and " + b->kind->option + " name the same file");
             }
         }
@@ -242,14 +246,38 @@ void defineOptions(CLI::App& app, Options& options) {
     }
 }
 
-// Parses the arguments into `options`; false when --help was asked for
-// (the help is then written to standard output).
+// What --help ends with: the statuses a run ends with, and two runs.
+std::string helpFooter() {
+    return "Exit status:\n"
+           "  0  the run finished and every file asked for was written (also after --help,\n"
+           "     --version and --predict-slow-e)\n"
+           "  " + std::to_string(statusNoPlot) +
+           "  a plot could not be drawn (gnuplot missing, for one); the table, the CSV and\n"
+           "     the other plots are still written\n"
+           "  " + std::to_string(statusFailed) + "  a bad argument: one line on standard error, and no work done\n"
+           "  " + std::to_string(statusMismatch) +
+           "  the passes or splitting and a tree built by insertion gave different heights\n"
+           "\n"
+           "Examples:\n"
+           "  A quick look, without the exact law:\n"
+           "    bst-heights --sizes 10,100,1000 --no-law\n"
+           "  Ten to ten million keys in random order, as CSV on standard output:\n"
+           "    bst-heights --from 10 --to 1e7 --per-decade 2 --seed 7 --keys permutation --csv -\n";
+}
+
+// Parses the arguments into `options`; false when --help or --version was
+// asked for (the answer is then written to standard output).
 bool parseArguments(CLI::App& app, Options& options, int argc, char** argv) {
     defineOptions(app, options);
+    app.set_version_flag("--version", std::string("bst-heights ") + toolVersion(), "Print the version, then stop");
+    app.footer(helpFooter());
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         std::cout << app.help();
+        return false;
+    } catch (const CLI::CallForVersion& version) {
+        std::cout << version.what() << '\n';
         return false;
     } catch (const CLI::ParseError& error) {
         std::string message = error.what();
@@ -280,6 +308,10 @@ std::optional<Settings> readCommandLine(int argc, char** argv, const Host& host)
         return std::nullopt;
     }
     return readSettings(options, host);
+}
+
+bool Settings::writesStandardOutput() const {
+    return std::any_of(outputs.begin(), outputs.end(), [](const OutputRequest& o) { return o.file == "-"; });
 }
 
 bool Settings::drawsCurve(LawCurve curve) const {

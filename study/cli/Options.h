@@ -24,11 +24,14 @@ struct Settings {
     std::int64_t costMax = 2000;
     std::int64_t predictSlowE = 0;  // 0: no prediction asked for
 
+    // An output goes to standard output ("-"): the table goes to standard
+    // error then, or nowhere when quiet.
+    bool writesStandardOutput() const;
     // Some output asked for draws the exact law along `curve`.
     bool drawsCurve(LawCurve curve) const;
 };
 
-// The settings, or nothing when --help was asked for (the help is then
-// written to standard output). A default thread count shares the cores
-// with the job's ranks on this host as `host` says.
+// The settings, or nothing when --help or --version was asked for (the
+// answer is then written to standard output). A default thread count
+// shares the cores with the job's ranks on this host as `host` says.
 std::optional<Settings> readCommandLine(int argc, char** argv, const Host& host = {});

@@ -26,7 +26,33 @@ bool writeAll(int fd, const std::string& content) {
     return true;
 }
 
+namespace {
+
+// Makes a rename in `folder` survive a crash. A file system that cannot
+// sync a folder (EINVAL) has nothing more to do.
+void syncFolder(const std::string& folder, const std::string& target) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        fail("cannot write " + target + ": " + systemError(errno));
+    }
+    const int synced = fsync(fd);
+    const int error = errno;
+    close(fd);
+    if (synced != 0 && error != EINVAL) {
+        fail("cannot write " + target + ": " + systemError(error));
+    }
+}
+
+}  // namespace
+
 OutputFile::OutputFile(std::string target) : target_(std::move(target)) {
+    if (target_ == "-") {
+        fd_ = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+        if (fd_ < 0) {
+            fail("cannot write to standard output: " + systemError(errno));
+        }
+        return;
+    }
     const mode_t mask = umask(0);
     umask(mask);
     mode_ = 0666 & ~mask;
@@ -56,6 +82,7 @@ OutputFile::OutputFile(std::string target) : target_(std::move(target)) {
         fail("cannot write " + target_ + ": " + systemError(errno));
     }
     destination_ = destination.string();
+    folder_ = folder.string();
     temporary_ = pattern;
     slot_ = registerTemporary(temporary_);
 }
@@ -67,9 +94,13 @@ void OutputFile::write(const std::string& content) {
 }
 
 void OutputFile::commit() {
-    // A replaced file keeps its permissions; a new one gets the usual.
+    // A replaced file keeps its permissions; a new one gets the usual. Its
+    // data reach the disk before its name does.
     if (!temporary_.empty()) {
         fchmod(fd_, mode_);
+        if (fsync(fd_) != 0) {
+            fail("cannot write " + target_ + ": " + systemError(errno));
+        }
     }
     const int closed = close(fd_);
     fd_ = -1;
@@ -84,6 +115,7 @@ void OutputFile::commit() {
     }
     forgetTemporary(slot_);
     temporary_.clear();
+    syncFolder(folder_, target_);
 }
 
 void OutputFile::discard() {

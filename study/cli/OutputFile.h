@@ -11,11 +11,13 @@
 bool writeAll(int fd, const std::string& content);
 
 // A file written whole or not at all: the content goes to a temporary file
-// beside the target, which replaces the target only once it is complete.
-// Opened before the run starts, so a target that cannot be written is
-// reported before any work is done. A target that is not a regular file
-// (/dev/stdout, a pipe) is written directly, since there is no file to
-// replace; a symbolic link is followed, so the file it names is replaced.
+// beside the target, which replaces the target only once it is complete and
+// on disk, so that a crash leaves the old file or the new one, never an
+// empty one. Opened before the run starts, so a target that cannot be
+// written is reported before any work is done. A target that is not a
+// regular file (/dev/stdout, a pipe) is written directly, since there is no
+// file to replace, and so is "-", standard output; a symbolic link is
+// followed, so the file it names is replaced.
 class OutputFile {
 public:
     // Opens the temporary file, or the target itself when it is not a
@@ -28,7 +30,8 @@ public:
     int fd() const { return fd_; }
 
     void write(const std::string& content);
-    // Replaces the target with what was written.
+    // Replaces the target with what was written: the temporary file synced
+    // to disk, renamed over the target, and its folder synced after.
     void commit();
     // Drops what was written; the target stays as it was.
     void discard();
@@ -36,6 +39,7 @@ public:
 private:
     std::string target_;
     std::string destination_;
+    std::string folder_;  // the destination's
     std::string temporary_;
     mode_t mode_ = 0644;
     int fd_ = -1;

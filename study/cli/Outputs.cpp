@@ -10,7 +10,7 @@
 namespace {
 
 void writeCsvOutput(std::ostream& out, const Report& report, PlotFormat) {
-    writeCsv(out, report.rows, report.seed);
+    writeCsv(out, report.rows, report.run);
 }
 
 // The report's frame in the format of one plot.
@@ -37,15 +37,17 @@ void writeOffsetPlot(std::ostream& out, const Report& report, PlotFormat format)
 }
 
 const std::array<OutputKind, 5> kinds{{
-    {"--csv", "Write the table as CSV to FILE", false, false, LawCurve::None, writeCsvOutput},
-    {"--plot", "Draw the plot to FILE, .svg or .png (needs gnuplot)", true, false, LawCurve::Sizes, writeHeightPlot},
+    {"--csv", "Write the table as CSV to FILE; -: the CSV alone to standard output, the table to\nstandard error",
+     false, false, true, LawCurve::None, writeCsvOutput},
+    {"--plot", "Draw the plot to FILE, .svg or .png (needs gnuplot)", true, false, false, LawCurve::Sizes,
+     writeHeightPlot},
     {"--distribution", "Draw the measured share of each height beside the exact law to FILE, .svg or .png", true,
-     false, LawCurve::None, writeDistributionPlot},
+     false, false, LawCurve::None, writeDistributionPlot},
     {"--cost-plot", "Draw the cost against n on log-log axes to FILE, .svg or .png (implies --cost)", true, true,
-     LawCurve::CostRows, writeCostPlot},
+     false, LawCurve::CostRows, writeCostPlot},
     {"--offset-plot",
      "Draw mean - (alpha ln n - beta ln ln n) against n, with 95% intervals, to FILE, .svg or .png", true, false,
-     LawCurve::Sizes, writeOffsetPlot},
+     false, LawCurve::Sizes, writeOffsetPlot},
 }};
 
 }  // namespace

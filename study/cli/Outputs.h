@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "study/report/Plots.h"
+#include "study/report/Table.h"
 
 // The files a run can write, one entry each: its option, the kinds of file
 // it takes, what it asks of the run and its writer. Adding an output is
@@ -18,7 +19,7 @@ struct Report {
     const HeightLawTable& laws;
     const std::vector<double>& exactCosts;  // [n] = E[C_n], up to the last cost row
     std::vector<ShownSize> shown;           // the distribution's sizes
-    std::uint64_t seed;
+    RunLabel run;
     PlotFrame frame;  // its format is each plot's own
 };
 
@@ -34,6 +35,8 @@ struct OutputKind {
     const char* help;
     bool drawn;      // a gnuplot script drawn to .svg or .png; otherwise the text is the file
     bool needsCost;  // asking for it measures the slow height's cost
+    // "-" writes it alone to standard output, the table going to standard error.
+    bool toStandardOutput;
     LawCurve curve;
     void (*write)(std::ostream& out, const Report& report, PlotFormat format);
 };

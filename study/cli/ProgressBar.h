@@ -1,60 +1,51 @@
 #pragma once
 
 #include <chrono>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
-// One line on a terminal, redrawn in place: trees done, of total, time left.
+#include "study/cli/LawProgress.h"
+
+// The run's progress on a terminal: trees done of the total, the exact
+// law's share when it is worked out, and the time left, the longer of the
+// trees' and the law's (they are worked out side by side). Where the
+// terminal takes escape codes, one line redrawn in place; where TERM is
+// dumb or unset, a plain line every few seconds.
 class ProgressBar {
 public:
-    // Drawn on `terminal`, or nowhere when it is null.
-    ProgressBar(std::FILE* terminal, std::int64_t total, double work)
-        : out_(terminal), total_(total), work_(work), start_(std::chrono::steady_clock::now()) {}
+    enum class Style {
+        InPlace,  // \r and erase-to-end-of-line
+        Lines,    // plain lines, no escape codes
+    };
 
-    // `done` trees of the total, `workDone` of the work, are done.
-    void draw(std::int64_t done, double workDone) const {
-        if (out_ == nullptr) {
-            return;
-        }
-        const double fraction = work_ > 0 ? std::min(1.0, workDone / work_) : 0;
-        constexpr int width = 30;
-        const int filled = static_cast<int>(fraction * width);
-        std::string bar(static_cast<std::size_t>(filled), '#');
-        bar.resize(width, '.');
-        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-        std::string left = "estimating";
-        if (fraction > 0.001 && elapsed > 0.5) {
-            const auto seconds = std::llround(elapsed * (1 - fraction) / fraction);
-            char buffer[48];
-            std::snprintf(buffer, sizeof buffer, "%lld:%02lld:%02lld left", seconds / 3600, seconds / 60 % 60,
-                          seconds % 60);
-            left = buffer;
-        }
-        std::fprintf(out_, "\r[%s] %lld/%lld trees, %s\033[K", bar.c_str(), static_cast<long long>(done),
-                     static_cast<long long>(total_), left.c_str());
-        std::fflush(out_);
-    }
+    // Drawn on `terminal`, or nowhere when it is null; `law` is null when
+    // no exact law is worked out.
+    ProgressBar(std::FILE* terminal, Style style, std::int64_t total, double work, const LawProgress* law);
 
-    void note(const char* text) const {
-        if (out_ != nullptr) {
-            std::fprintf(out_, "\r%s\033[K", text);
-            std::fflush(out_);
-        }
-    }
-
-    void clear() const {
-        if (out_ != nullptr) {
-            std::fprintf(out_, "\r\033[K");
-            std::fflush(out_);
-        }
-    }
+    // `done` trees of the total, `workDone` of their work, are done.
+    void draw(std::int64_t done, double workDone);
+    // Drawn again with the trees as last told: while only the law is left.
+    void redraw();
+    // The line gone, for what the run writes next.
+    void clear();
 
 private:
+    double elapsed() const;
+    // The seconds left, or negative while there is too little to go on.
+    double secondsLeft() const;
+    std::string line() const;
+
     std::FILE* out_;
+    Style style_;
     std::int64_t total_;
     double work_;
+    const LawProgress* law_;
     std::chrono::steady_clock::time_point start_;
+    std::int64_t done_ = 0;
+    double workDone_ = 0;
+    double lastLine_ = -1;  // when the last plain line was written
 };
 
+// The style the terminal named by TERM (`term`, null when unset) takes.
+ProgressBar::Style progressStyle(const char* term);

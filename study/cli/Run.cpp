@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <iostream>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "study/cli/OutputFile.h"
 #include "study/cli/ProgressBar.h"
 #include "study/cli/RunPlan.h"
+#include "study/cli/Version.h"
 #include "study/math/CostLaw.h"
 #include "study/report/Format.h"
 #include "study/report/Prediction.h"
@@ -46,27 +48,39 @@ std::string samplingNote(const Sampling& sampling) {
     return std::string(wordsFor(sampling.keys).note) + wordsFor(sampling.method).note;
 }
 
+// Where the seed line and the table go: standard output, or standard error
+// when an output takes standard output, and nowhere then with --quiet.
+std::ostream& tableStream(const Settings& settings) {
+    static std::ostream nowhere(nullptr);
+    if (!settings.writesStandardOutput()) {
+        return std::cout;
+    }
+    return settings.quiet ? nowhere : std::cerr;
+}
+
 // The seed line, and what the run leaves out.
-void writeHeader(const Settings& settings, const RunPlan& plan, int ranks) {
+void writeHeader(std::ostream& out, const Settings& settings, const RunPlan& plan, int ranks) {
     const MeasurementPlan& measurement = plan.measurement;
-    std::cout << "seed " << measurement.seed << ", " << plural(settings.sampling.treesPerSize, "tree")
+    out << "seed " << measurement.seed << ", " << plural(settings.sampling.treesPerSize, "tree")
               << " per size, " << plural(plan.jobWorkers, "thread") << (ranks > 1 ? " on " + plural(ranks, "rank") : "")
               << samplingNote(settings.sampling) << '\n';
     if (settings.cost) {
-        std::cout << (measurement.cost
+        out << (measurement.cost
                           ? "the slow height's cost measured up to n = " + std::to_string(measurement.cost->upTo) + "\n"
                           : "no size is at most --cost-max " + std::to_string(settings.costMax) +
                                 ": the slow height's cost is not measured\n");
     }
     if (settings.noLaw) {
-        std::cout << "exact law not computed (--no-law)\n";
+        out << "exact law not computed (--no-law)\n";
     }
-    std::cout << std::flush;
+    out << std::flush;
 }
 
 // The exact law at the sizes the report needs, and the exact cost of the
 // rows measured, each worked out on a thread of its own beside the trees.
+// The law's progress outlives its thread (the futures wait for theirs).
 struct ExactFigures {
+    std::unique_ptr<LawProgress> lawProgress;  // none when no law is worked out
     std::future<HeightLawTable> laws;
     std::future<std::vector<double>> costs;
 
@@ -76,23 +90,42 @@ struct ExactFigures {
     }
 };
 
-ExactFigures startExactFigures(const Settings& settings, const std::optional<CostPlan>& cost) {
-    const std::vector<std::int64_t>& sizes = settings.sampling.sizes;
-    std::vector<std::int64_t> lawSizes;
-    if (!settings.noLaw) {
-        std::vector<std::int64_t> costCurveSizes;
-        if (settings.drawsCurve(LawCurve::CostRows) && cost) {
-            costCurveSizes.assign(sizes.begin(), sizes.begin() + static_cast<std::ptrdiff_t>(cost->rows));
-        }
-        lawSizes = lawSizesWanted(sizes, settings.drawsCurve(LawCurve::Sizes), costCurveSizes);
+// The sizes the report needs the exact law at, ascending; none with --no-law.
+std::vector<std::int64_t> lawSizesOf(const Settings& settings, const std::optional<CostPlan>& cost) {
+    if (settings.noLaw) {
+        return {};
     }
+    const std::vector<std::int64_t>& sizes = settings.sampling.sizes;
+    std::vector<std::int64_t> costCurveSizes;
+    if (settings.drawsCurve(LawCurve::CostRows) && cost) {
+        costCurveSizes.assign(sizes.begin(), sizes.begin() + static_cast<std::ptrdiff_t>(cost->rows));
+    }
+    return lawSizesWanted(sizes, settings.drawsCurve(LawCurve::Sizes), costCurveSizes);
+}
+
+// The law worked out at `sizes`, telling `progress` (if any) each level.
+HeightLawTable lawTable(std::vector<std::int64_t> sizes, LawProgress* progress) {
+    if (progress == nullptr) {
+        return exactHeightLawTable(std::move(sizes));
+    }
+    HeightLawTable table = exactHeightLawTable(std::move(sizes), [progress](int h) { progress->visited(h); });
+    progress->finished();
+    return table;
+}
+
+ExactFigures startExactFigures(const Settings& settings, const std::optional<CostPlan>& cost) {
+    std::vector<std::int64_t> lawSizes = lawSizesOf(settings, cost);
+    auto lawProgress = lawSizes.empty() ? nullptr : std::make_unique<LawProgress>(lawSizes.back());
     std::vector<double> exactCosts;
     std::int64_t costUpTo = -1;
     if (cost) {
         costUpTo = cost->upTo;
         exactCosts = cost->exact;
     }
-    return {std::async(std::launch::async, [sizes = std::move(lawSizes)] { return exactHeightLawTable(sizes); }),
+    LawProgress* progress = lawProgress.get();
+    return {std::move(lawProgress),
+            std::async(std::launch::async,
+                       [sizes = std::move(lawSizes), progress]() mutable { return lawTable(std::move(sizes), progress); }),
             std::async(std::launch::async, [costUpTo, exact = std::move(exactCosts)] {
                 // The costs worked out for the plan serve when they reach far enough.
                 if (costUpTo < 0 || exact.size() > static_cast<std::size_t>(costUpTo)) {
@@ -151,7 +184,7 @@ std::FILE* progressTerminal(const Settings& settings, const Job& job) {
 // progress bar showing the job's. Nothing when a height found and a tree
 // built by insertion disagree (said on standard error). In a job of
 // several ranks, a failure here ends the job: the others cannot be told.
-std::optional<Measurement> measure(const MeasurementPlan& plan, const ProgressBar& bar, Job& job) {
+std::optional<Measurement> measure(const MeasurementPlan& plan, ProgressBar& bar, Job& job) {
     Progress progress;
     const auto show = [&](Job::Done done) { bar.draw(done.trees, done.work); };
     try {
@@ -178,13 +211,15 @@ std::optional<Measurement> measure(const MeasurementPlan& plan, const ProgressBa
     }
 }
 
-// Waits for the exact figures, saying so when the trees were done first.
-void finishExactFigures(ExactFigures& exact, const ProgressBar& bar) {
-    if (!exact.ready()) {
-        bar.note("finishing the exact law...");
+// Waits for the exact figures, the bar counting down the law's time left
+// when the trees were done first.
+void finishExactFigures(ExactFigures& exact, ProgressBar& bar) {
+    while (!exact.ready()) {
+        bar.redraw();
+        if (exact.laws.wait_for(std::chrono::milliseconds(100)) == std::future_status::ready) {
+            exact.costs.wait_for(std::chrono::milliseconds(100));
+        }
     }
-    exact.laws.wait();
-    exact.costs.wait();
     bar.clear();
 }
 
@@ -200,8 +235,8 @@ void noteCrowdedThreads(const Sampling& sampling, const Job& job) {
 }
 
 // The line a verified run ends its table with.
-void writeVerified(const MeasurementPlan& plan, const Measurement& measurement) {
-    std::cout << "--verify: " << measurement.treesChecked << " of " << plural(plan.jobTrees(), "tree")
+void writeVerified(std::ostream& out, const MeasurementPlan& plan, const Measurement& measurement) {
+    out << "--verify: " << measurement.treesChecked << " of " << plural(plan.jobTrees(), "tree")
               << " built by insertion too, each of the height found\n";
 }
 
@@ -211,11 +246,12 @@ struct Finish {
     const MeasurementPlan& plan;
     ExactFigures& exact;
     OpenFiles& files;
+    std::ostream& table;
 };
 
 // Rank 0's part once every tree is measured: the table and the output
 // files, beside the exact figures.
-int report(const Finish& finish, const Measurement& measurement, const ProgressBar& bar) {
+int report(const Finish& finish, const Measurement& measurement, ProgressBar& bar) {
     const Settings& settings = finish.settings;
     const MeasurementPlan& plan = finish.plan;
     const std::vector<std::int64_t>& sizes = settings.sampling.sizes;
@@ -224,14 +260,18 @@ int report(const Finish& finish, const Measurement& measurement, const ProgressB
     const std::vector<double> exactCosts = finish.exact.costs.get();
     const std::vector<Row> rows =
         summarizeRows(sizes, measurement, laws, plan.cost ? std::optional(plan.cost->upTo) : std::nullopt, exactCosts);
-    writeTable(std::cout, rows);
+    writeTable(finish.table, rows);
     if (settings.sampling.verifyEveryTree) {
-        writeVerified(plan, measurement);
+        writeVerified(finish.table, plan, measurement);
     }
-    std::cout << std::flush;
+    finish.table << std::flush;
     const std::string run = std::to_string(settings.sampling.treesPerSize) + " per size, seed " +
                             std::to_string(plan.seed) + samplingNote(settings.sampling);
-    const Report outputs{rows, laws, exactCosts, shownSizes(settings.show, sizes, measurement, laws), plan.seed,
+    const Report outputs{rows,
+                         laws,
+                         exactCosts,
+                         shownSizes(settings.show, sizes, measurement, laws),
+                         RunLabel{plan.seed, settings.sampling.keys, settings.sampling.method, toolVersion()},
                          PlotFrame{PlotFormat::Svg, run, settings.sampling.keys}};
     return writeOutputs(settings, finish.files, outputs);
 }
@@ -251,14 +291,16 @@ int run(const Settings& settings, Job& job) {
     });
     std::optional<ExactFigures> exact;
     if (job.leads()) {
-        writeHeader(settings, plan, job.ranks());
+        writeHeader(tableStream(settings), settings, plan, job.ranks());
         noteCrowdedThreads(settings.sampling, job);
         exact = startExactFigures(settings, plan.measurement.cost);
     }
-    const ProgressBar bar(progressTerminal(settings, job), plan.measurement.jobTrees(), jobWork(plan.measurement));
+    ProgressBar bar(progressTerminal(settings, job), progressStyle(std::getenv("TERM")), plan.measurement.jobTrees(),
+                    jobWork(plan.measurement), exact ? exact->lawProgress.get() : nullptr);
     const std::optional<Measurement> measurement = measure(plan.measurement, bar, job);
     if (!measurement) {
         return statusMismatch;
     }
-    return job.leads() ? report({settings, plan.measurement, *exact, files}, *measurement, bar) : 0;
+    return job.leads() ? report({settings, plan.measurement, *exact, files, tableStream(settings)}, *measurement, bar)
+                       : 0;
 }

@@ -50,7 +50,9 @@ std::optional<CostPlan> plannedCost(const Settings& settings, std::int64_t worke
 std::uint64_t clockSeed() {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
-    return mix64(mix64(static_cast<std::uint64_t>(nanoseconds)) ^ static_cast<std::uint64_t>(getpid()));
+    // Below 2^53, so that readers that hold numbers as doubles (R, JavaScript)
+    // keep it exact.
+    return mix64(mix64(static_cast<std::uint64_t>(nanoseconds)) ^ static_cast<std::uint64_t>(getpid())) >> 11;
 }
 
 RunPlan planRun(const Settings& settings, Job& job) {

@@ -19,5 +19,5 @@ struct RunPlan {
 // longer than an hour.
 RunPlan planRun(const Settings& settings, Job& job);
 
-// A seed of the run drawn from the clock and this process's id.
+// A seed of the run drawn from the clock and this process's id, below 2^53.
 std::uint64_t clockSeed();

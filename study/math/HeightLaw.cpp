@@ -193,7 +193,7 @@ void sweepHeightLevels(std::int64_t maxSize,
     }
 }
 
-std::vector<HeightLaw> exactHeightLaws(const std::vector<std::int64_t>& sizes) {
+std::vector<HeightLaw> exactHeightLaws(const std::vector<std::int64_t>& sizes, const LevelVisited& visited) {
     std::vector<HeightLaw> laws(sizes.size());
     if (sizes.empty()) {
         return laws;
@@ -214,6 +214,9 @@ std::vector<HeightLaw> exactHeightLaws(const std::vector<std::int64_t>& sizes) {
             laws[i].mass.push_back(std::ldexp(static_cast<double>(added), -lawFractionBits));
             below[i] = value;
         }
+        if (visited) {
+            visited(h);
+        }
     });
     for (std::size_t i = 0; i < sizes.size(); ++i) {
         std::vector<double>& mass = laws[i].mass;
@@ -231,7 +234,7 @@ const HeightLaw* HeightLawTable::at(std::int64_t n) const {
     return found != sizes.end() && *found == n ? &laws[static_cast<std::size_t>(found - sizes.begin())] : nullptr;
 }
 
-HeightLawTable exactHeightLawTable(std::vector<std::int64_t> sizes) {
-    std::vector<HeightLaw> laws = exactHeightLaws(sizes);
+HeightLawTable exactHeightLawTable(std::vector<std::int64_t> sizes, const LevelVisited& visited) {
+    std::vector<HeightLaw> laws = exactHeightLaws(sizes, visited);
     return {std::move(sizes), std::move(laws)};
 }

@@ -35,9 +35,13 @@ struct HeightLaw {
     std::vector<double> mass;  // P(H_n = h) for h = 0..; zero above the last height with mass
 };
 
+// Called with each level of a sweep once it is visited, to follow its
+// progress (SweepCost.h foresees its levels).
+using LevelVisited = std::function<void(int h)>;
+
 // The law at each of `sizes` (any order, each 0..exactLawLimit), from one
 // sweep up to the largest.
-std::vector<HeightLaw> exactHeightLaws(const std::vector<std::int64_t>& sizes);
+std::vector<HeightLaw> exactHeightLaws(const std::vector<std::int64_t>& sizes, const LevelVisited& visited = {});
 
 // The law at a set of sizes, looked up by size.
 struct HeightLawTable {
@@ -49,4 +53,4 @@ struct HeightLawTable {
 };
 
 // The table at `sizes` (ascending, no repeats, each 0..exactLawLimit).
-HeightLawTable exactHeightLawTable(std::vector<std::int64_t> sizes);
+HeightLawTable exactHeightLawTable(std::vector<std::int64_t> sizes, const LevelVisited& visited = {});

@@ -7,6 +7,7 @@
 
 #include "study/math/HeightLaw.h"
 #include "study/report/Format.h"
+#include "study/sampling/ModelNames.h"
 
 namespace {
 
@@ -51,11 +52,11 @@ void writeTable(std::ostream& out, const std::vector<Row>& rows) {
     }
 }
 
-void writeCsv(std::ostream& out, const std::vector<Row>& rows, std::uint64_t seed) {
+void writeCsv(std::ostream& out, const std::vector<Row>& rows, const RunLabel& run) {
     const bool withCost = anyCost(rows);
     out << "n,trees,mean,sd,min,max,exact_mean,exact_sd,z,chi_square,df,p_value,within_2sd,within_3sd,asymptote,"
            "mean_se,offset,"
-        << (withCost ? "cost_mean,cost_se,exact_cost,cost_ratio,top_1pct_share,cost_exponent," : "") << "seed\n";
+        << (withCost ? "cost_mean,cost_se,exact_cost,cost_ratio,top_1pct_share,cost_exponent," : "") << "seed,keys,method,version\n";
     for (const Row& row : rows) {
         out << row.size << ',' << row.trees << ',' << csvNumber(row.mean) << ',' << csvNumber(row.sd) << ','
             << row.min << ',' << row.max << ',';
@@ -80,6 +81,6 @@ void writeCsv(std::ostream& out, const std::vector<Row>& rows, std::uint64_t see
         } else if (withCost) {
             out << ",,,,,,";
         }
-        out << seed << '\n';
+        out << run.seed << ',' << nameOf(run.keys) << ',' << nameOf(run.method) << ',' << run.version << '\n';
     }
 }

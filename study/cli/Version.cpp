@@ -1,0 +1,6 @@
+#include "study/cli/Version.h"
+
+// The build defines it from the project's version.
+const char* toolVersion() {
+    return BST_HEIGHTS_VERSION;
+}
