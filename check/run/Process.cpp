@@ -47,8 +47,10 @@ Process::Process(const Command& command) : crlf_(command.crlf) {
     }
     // A program that exits early must be reported, not end this one by SIGPIPE.
     signal(SIGPIPE, SIG_IGN);
+    // Close on exec: a program started by another thread meanwhile must
+    // not hold this one's input open.
     int in[2], out[2], report[2];
-    if (pipe(in) != 0 || pipe(out) != 0 || pipe2(report, O_CLOEXEC) != 0) {
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(report, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
     }
     pid_ = fork();
@@ -67,21 +69,24 @@ Process::Process(const Command& command) : crlf_(command.crlf) {
     const ssize_t n = read(report[0], &error, sizeof error);
     close(report[0]);
     if (n == sizeof error) {
-        stop();
+        end();
+        close(toChild_);
+        close(fromChild_);
         throw std::runtime_error("cannot start " + command.words.front() + ": " + std::strerror(error));
     }
 }
 
 Process::~Process() {
-    stop();
-}
-
-void Process::stop() {
+    end();
     closeInput();
     if (fromChild_ >= 0) {
         close(fromChild_);
-        fromChild_ = -1;
     }
+}
+
+// Kills the program and its group, which also frees a thread blocked in
+// send; the pipes stay open until destruction.
+void Process::end() {
     if (pid_ > 0) {
         kill(-pid_, SIGKILL);
         kill(pid_, SIGKILL);
@@ -174,7 +179,7 @@ int Process::wait(std::chrono::milliseconds timeout) {
     int status = 0;
     while (waitpid(pid_, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
-            stop();
+            end();
             return -1;
         }
         usleep(1000);

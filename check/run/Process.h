@@ -53,7 +53,7 @@ public:
 
 private:
     void append(std::string_view text);
-    void stop();
+    void end();
 
     bool crlf_ = false;
     pid_t pid_ = -1;

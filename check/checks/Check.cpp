@@ -1,0 +1,59 @@
+#include "check/checks/Check.h"
+
+#include <cmath>
+#include <cstdio>
+
+std::string_view nameOf(Group group) {
+    switch (group) {
+        case Group::Fixed: return "fixed";
+        case Group::Random: return "random";
+        case Group::Cost: return "cost";
+        case Group::Robust: return "robust";
+    }
+    return "";
+}
+
+std::optional<Group> groupNamed(std::string_view name) {
+    for (const Group g : allGroups) {
+        if (nameOf(g) == name) {
+            return g;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string_view nameOf(Role role) {
+    switch (role) {
+        case Role::Fast: return "fast";
+        case Role::Slow: return "slow";
+    }
+    return "";
+}
+
+std::chrono::milliseconds Budget::deadline(std::chrono::milliseconds native) const {
+    return std::chrono::milliseconds(static_cast<long long>(std::ceil(static_cast<double>(native.count()) * slowdown)));
+}
+
+std::string grouped(long long value) {
+    const std::string digits = std::to_string(value < 0 ? -value : value);
+    std::string out = value < 0 ? "-" : "";
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) {
+            out += ',';
+        }
+        out += digits[i];
+    }
+    return out;
+}
+
+std::string duration(double seconds) {
+    char text[32];
+    if (seconds >= 1) {
+        std::snprintf(text, sizeof text, "%.3g s", seconds);
+    } else if (seconds >= 1e-3) {
+        std::snprintf(text, sizeof text, "%.3g ms", seconds * 1e3);
+    } else {
+        std::snprintf(text, sizeof text, "%.3g µs", seconds * 1e6);
+    }
+    return text;
+}

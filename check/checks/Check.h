@@ -1,0 +1,62 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check/run/Process.h"
+
+// What bst-check runs: checks, each of one group and one program, each
+// reporting on one or more behaviours with the evidence for its verdict.
+
+enum class Group { Fixed, Random, Cost, Robust };
+inline constexpr Group allGroups[] = {Group::Fixed, Group::Random, Group::Cost, Group::Robust};
+std::string_view nameOf(Group group);
+std::optional<Group> groupNamed(std::string_view name);
+
+// Which of the two programs a program under check stands for; its name is
+// also the name of its texts in the session table.
+enum class Role { Fast, Slow };
+std::string_view nameOf(Role role);
+
+struct Program {
+    Role role;
+    Command command;
+};
+
+// The sizes of the checks and their deadlines. A program run under an
+// emulator or a sanitizer is `slowdown` times slower than a native one:
+// every deadline is that many times longer.
+struct Budget {
+    double slowdown = 1;
+    int chain = 100'000;        // dates typed in ascending order for the robustness chain
+    int experimentRuns = 3;     // E runs at each size, n = 100 and n = 1000
+    int timeTestCount = 20'000; // T's batch before D lists what is left
+
+    std::chrono::milliseconds deadline(std::chrono::milliseconds native) const;
+};
+
+// A verdict on one behaviour: a line of evidence, and for a failure the
+// lines that show it (a program's output around where it departs).
+struct Outcome {
+    bool holds = false;
+    std::string evidence;
+    std::string detail;
+};
+
+struct Check {
+    Group group;
+    Role role;
+    std::vector<std::string> behaviours;  // one outcome each, in this order
+    std::function<std::vector<Outcome>()> run;
+    bool alone = false;    // timed: runs with nothing beside it
+    double seconds = 0.1;  // about how long it takes natively, to start long ones first
+};
+
+// "12,345"
+std::string grouped(long long value);
+// "1.23 ms", "45 µs", "2.5 s"
+std::string duration(double seconds);

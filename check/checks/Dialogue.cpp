@@ -1,0 +1,60 @@
+#include "check/checks/Dialogue.h"
+
+#include <thread>
+
+namespace {
+
+// Input beyond what a pipe holds is written beside the reading, so that a
+// program answering as it reads cannot fill both pipes.
+constexpr std::size_t pipeHolds = 16 * 1024;
+
+}  // namespace
+
+bool Dialogue::answer(std::string_view typed, std::size_t prompts, std::chrono::milliseconds timeout, bool keep) {
+    process_.forget(0);
+    seen_ = 0;
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + timeout;
+    std::thread writer;
+    if (typed.size() > pipeHolds) {
+        writer = std::thread([&] { process_.send(typed); });
+    } else {
+        process_.send(typed);
+    }
+    std::size_t scanned = 0;  // prompts before this byte are counted
+    bool arrived = true;
+    while (seen_ < prompts) {
+        if (process_.readSome(deadline) != Process::Read::Data) {
+            arrived = false;
+            break;
+        }
+        const std::string& out = process_.output();
+        for (std::size_t at = out.find(letterPrompt, scanned); at != std::string::npos && seen_ < prompts;
+             at = out.find(letterPrompt, scanned)) {
+            ++seen_;
+            scanned = at + letterPrompt.size();
+        }
+        scanned = std::max(scanned, out.size() - std::min(out.size(), letterPrompt.size() - 1));
+        if (!keep) {
+            const std::size_t unscanned = out.size() - scanned;
+            process_.forget(std::max(unscanned, letterPrompt.size()));
+            scanned = process_.output().size() - unscanned;
+        }
+    }
+    seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (writer.joinable()) {
+        if (!arrived) {
+            process_.wait(std::chrono::milliseconds(0));  // kills it, which frees the writer
+        }
+        writer.join();
+    }
+    return arrived;
+}
+
+std::size_t occurrences(std::string_view text, std::string_view what) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, at + what.size())) {
+        ++count;
+    }
+    return count;
+}

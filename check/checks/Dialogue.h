@@ -1,0 +1,39 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "check/run/Process.h"
+
+// A program driven a command at a time: what is typed is sent, and its
+// answer read up to the prompt for the next letter, within a deadline and
+// timed. Both programs ask for every letter with the same prompt.
+inline constexpr std::string_view letterPrompt = "Your choice is: ";
+
+class Dialogue {
+public:
+    explicit Dialogue(const Command& command) : process_(command) {}
+
+    // Sends `typed`, then reads until `prompts` more prompts for a letter
+    // have arrived; false when the deadline passes or the output ends
+    // first. Without `keep`, only the last bytes of the answer are held.
+    bool answer(std::string_view typed, std::size_t prompts, std::chrono::milliseconds timeout, bool keep = true);
+    // What the last answer wrote (all of it, when kept).
+    const std::string& reply() const { return process_.output(); }
+    // How long the last answer took, from sending to its last prompt.
+    double seconds() const { return seconds_; }
+    // Prompts of the last answer that had arrived when it ended.
+    std::size_t promptsSeen() const { return seen_; }
+
+    Process& process() { return process_; }
+
+private:
+    Process process_;
+    double seconds_ = 0;
+    std::size_t seen_ = 0;
+};
+
+// Occurrences of `what` in `text`.
+std::size_t occurrences(std::string_view text, std::string_view what);

@@ -1,0 +1,160 @@
+#include <charconv>
+
+#include "check/checks/Checks.h"
+#include "check/checks/Dialogue.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+using namespace std::string_literals;
+
+constexpr std::string_view kept = "3/7/2011\n";  // listed by D when the tree kept it
+const std::string forty(40, '9');
+
+// A run whose input is odd or ends early: it must end within the deadline,
+// without a signal and without writing on and on; when `listed` is not
+// empty, D must still list that date.
+Check endsCheck(const Program& program, const Budget& budget, std::string behaviour, std::string typed,
+                std::string_view listed = {}) {
+    return {Group::Robust, program.role, {std::move(behaviour)},
+            [command = program.command, typed = std::move(typed), listed, deadline = budget.deadline(milliseconds(20'000))] {
+                const Transcript run = transcriptOf(command, typed, deadline, 64 << 20);
+                const std::string size = grouped(static_cast<long long>(run.output.size())) + " bytes";
+                if (run.stopped == Transcript::Stop::Deadline) {
+                    return std::vector<Outcome>{{false, "no end within the deadline, after " + size, ""}};
+                }
+                if (run.stopped == Transcript::Stop::TooMuchOutput) {
+                    return std::vector<Outcome>{{false, "still writing past " + size, ""}};
+                }
+                if (run.status >= Process::signalled) {
+                    return std::vector<Outcome>{{false, describeStatus(run.status), ""}};
+                }
+                if (!listed.empty() && run.output.find(std::string(listed)) == std::string::npos) {
+                    return std::vector<Outcome>{{false, "D no longer lists " + std::string(listed.substr(0, listed.size() - 1)) +
+                                                            ", typed before: the tree was not kept", ""}};
+                }
+                return std::vector<Outcome>{{true, "ended, " + describeStatus(run.status) + ", " + size +
+                                                       (listed.empty() ? "" : ", the tree kept"), ""}};
+            },
+            false, 0.1};
+}
+
+std::string listingOf(int dates) {
+    std::string listing;
+    for (int year = 1; year <= dates; ++year) {
+        listing += "1/1/" + std::to_string(year) + "\n ";
+    }
+    return listing + "\n";
+}
+
+// The long chain, command by command: typed whole, then listed, measured
+// (the fast program only: the slow height of a chain never ends, by
+// design) and left with Q, which must release it.
+Outcome chainVerdict(const Program& program, const std::string& heightIntro, const Budget& budget, int dates) {
+    Dialogue d(program.command);
+    std::string typed;
+    for (int year = 1; year <= dates / 10; ++year) {
+        typed += "i 1 1 " + std::to_string(year) + "\n";
+    }
+    // Typing a chain costs the square of its length: a tenth of it, timed,
+    // sets the deadline of the rest.
+    if (!d.answer(typed, static_cast<std::size_t>(dates / 10) + 1, budget.deadline(milliseconds(120'000)), false)) {
+        return {false, "no answer to the first " + grouped(dates / 10) + " dates within the deadline", ""};
+    }
+    const auto rest = budget.deadline(milliseconds(60'000)) + milliseconds(static_cast<long long>(400'000 * d.seconds()));
+    typed.clear();
+    for (int year = dates / 10 + 1; year <= dates; ++year) {
+        typed += "i 1 1 " + std::to_string(year) + "\n";
+    }
+    if (!d.answer(typed, static_cast<std::size_t>(dates - dates / 10), rest, false)) {
+        return {false, "no answer to all " + grouped(dates) + " dates within " + duration(rest.count() / 1e3), ""};
+    }
+    const auto shortly = budget.deadline(milliseconds(30'000));
+    if (!d.answer("d\n", 1, shortly) || d.reply().find(listingOf(dates)) == std::string::npos) {
+        return {false, "D did not list the " + grouped(dates) + " dates 1/1/1 to 1/1/" + std::to_string(dates) +
+                           " in order", ""};
+    }
+    if (program.role == Role::Fast) {
+        const bool answered = d.answer("h\n", 1, shortly);
+        const std::size_t at = d.reply().find(heightIntro);
+        long long h = -1;
+        if (at != std::string::npos) {
+            std::from_chars(d.reply().data() + at + heightIntro.size(), d.reply().data() + d.reply().size(), h);
+        }
+        if (!answered || h != dates) {
+            return {false, "H " + (answered ? "answered " + std::to_string(h) : "did not answer within the deadline") +
+                               ", " + std::to_string(dates) + " being due", ""};
+        }
+    }
+    d.process().send("q\n");
+    const bool ended = d.process().readToEnd(shortly);
+    const int status = d.process().wait(shortly);
+    if (!ended || status != 1 || !d.reply().ends_with("[QUIT]:\n")) {
+        return {false, "Q with the chain in place: " + describeStatus(status) +
+                           (d.reply().ends_with("[QUIT]:\n") ? "" : ", no [QUIT]: at the end") + ", 1 is due", ""};
+    }
+    return {true, grouped(dates) + " dates listed in order" + (program.role == Role::Fast ? ", H " + grouped(dates) : "") +
+                      ", Q with status 1", ""};
+}
+
+// Each prompt must reach the pipe before the program waits for its answer.
+Outcome promptsVerdict(const Program& program, const std::string& countPrompt, const Budget& budget) {
+    Process p(program.command);
+    const std::pair<std::string_view, std::string_view> dialogue[] = {
+        {letterPrompt, "i\n"},     {"The month is: ", "2\n"}, {"The day is: ", "29\n"},
+        {"The year is: ", "2011\n"}, {"The month is: ", "2\n"}, {"The day is: ", "29\n"},
+        {"The year is: ", "2012\n"}, {letterPrompt, "s\n"},    {"The month is: ", "2\n"},
+        {"The day is: ", "29\n"},  {"The year is: ", "2012\n"}, {letterPrompt, "h\n"},
+        {letterPrompt, "t\n"},     {countPrompt, "3\n"},      {letterPrompt, "e\n"},
+        {"n=", "5\n"},             {letterPrompt, "q\n"},
+    };
+    const auto deadline = budget.deadline(milliseconds(5'000));
+    int step = 0;
+    for (const auto& [prompt, typed] : dialogue) {
+        ++step;
+        if (!p.readUntil(prompt, deadline)) {
+            const std::string& out = p.output();
+            return {false, "step " + std::to_string(step) + ": \"" + std::string(prompt) + "\" did not arrive",
+                    "the output ends:\n" + out.substr(out.size() - std::min<std::size_t>(out.size(), 300))};
+        }
+        p.send(typed);
+    }
+    const bool ended = p.readToEnd(deadline);
+    const int status = p.wait(deadline);
+    return {ended && status == 1, std::to_string(step) + " prompts each arrived before the answer was sent; " +
+                                      describeStatus(status), ""};
+}
+
+}  // namespace
+
+std::vector<Check> robustChecks(const SessionTable& table, const Program& program, const Budget& budget) {
+    const std::string role(nameOf(program.role));
+    const std::string heightIntro = table.text(role, "heightIntro");
+    const std::string countPrompt = table.text(role, "countPrompt");
+    const int dates = budget.chain;
+    std::vector<Check> checks;
+    checks.push_back({Group::Robust, program.role,
+                      {"a chain of " + grouped(dates) + " dates: listed, " +
+                       (program.role == Role::Fast ? "H right, " : "") + "Q's status"},
+                      [program, heightIntro, budget, dates] {
+                          return std::vector<Outcome>{chainVerdict(program, heightIntro, budget, dates)};
+                      },
+                      false, 10.0 * dates / 100'000 * dates / 100'000});
+    checks.push_back({Group::Robust, program.role, {"each prompt arrives before the program waits"},
+                      [program, countPrompt, budget] {
+                          return std::vector<Outcome>{promptsVerdict(program, countPrompt, budget)};
+                      }});
+    const std::string date = "i 3 7 2011\n";
+    checks.push_back(endsCheck(program, budget, "end of input at the menu", date));
+    checks.push_back(endsCheck(program, budget, "end of input inside a date", date + "i 4 8"));
+    checks.push_back(endsCheck(program, budget, "end of input at T's count", date + "t\n0\n"));
+    checks.push_back(endsCheck(program, budget, "end of input at E's n", date + "e\n"));
+    checks.push_back(endsCheck(program, budget, "a megabyte of letters where a number belongs",
+                               date + "s " + std::string(1 << 20, 'x') + "\n3 7 2011\nd\nq\n", kept));
+    checks.push_back(endsCheck(program, budget, "NUL bytes at the menu and in a date",
+                               date + "\0\0\n\0s \0 3 7\n3 7 2011\nd\0q\n"s, kept));
+    checks.push_back(endsCheck(program, budget, "a number of 40 digits in a date, as E's n and as T's count",
+                               date + "s 3 " + forty + " 2011\n3 7 2011\ne " + forty + "\n0\nd\nt " + forty + "\n",
+                               kept));
+    return checks;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "check/checks/Check.h"
+
+// bst-check's command line, read and checked before anything runs.
+
+inline constexpr int statusHolds = 0;        // every behaviour checked holds
+inline constexpr int statusFails = 1;        // one or more fail
+inline constexpr int statusBadArgument = 2;  // the command line, a program or the table is wrong
+
+// A bad argument, with a one-line message.
+class BadArgument : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct Settings {
+    std::vector<Program> programs;  // --fast, then --slow
+    std::vector<Group> groups;      // --only, or every group, in their order
+    Budget budget;
+    unsigned jobs = 1;
+    std::string table;  // the session table's file
+    std::string junit;  // empty: none
+    bool list = false;
+};
+
+// The settings, or nothing when --help was asked for (then written to
+// standard output). Throws BadArgument.
+std::optional<Settings> readCommandLine(int argc, char** argv);
+
+// The command that starts `path` through `launcher` ("wine {}": {} stands
+// for the path, which is added at the end when no word holds {}).
+Command commandFor(const std::string& launcher, const std::string& path, bool crlf);

@@ -1,0 +1,78 @@
+#include "check/report/TextReport.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ostream>
+#include <string>
+
+namespace {
+
+std::size_t widestBehaviour(const std::vector<const Check*>& checks) {
+    std::size_t width = std::string_view("behaviour").size();
+    for (const Check* c : checks) {
+        for (const std::string& b : c->behaviours) {
+            width = std::max(width, b.size());
+        }
+    }
+    return width;
+}
+
+// The group and program columns.
+void opening(std::ostream& out, std::string_view group, std::string_view program) {
+    out << group << std::string(8 - std::min<std::size_t>(group.size(), 7), ' ') << program
+        << std::string(9 - std::min<std::size_t>(program.size(), 8), ' ');
+}
+
+void row(std::ostream& out, std::string_view group, std::string_view program, std::string_view behaviour,
+         std::size_t width) {
+    opening(out, group, program);
+    out << behaviour << std::string(width + 2 - behaviour.size(), ' ');
+}
+
+void indented(std::ostream& out, const std::string& detail) {
+    std::size_t from = 0;
+    while (from < detail.size()) {
+        const std::size_t end = std::min(detail.find('\n', from), detail.size());
+        out << "    " << std::string_view(detail).substr(from, end - from) << '\n';
+        from = end + 1;
+    }
+}
+
+}  // namespace
+
+void writeTable(std::ostream& out, const std::vector<Result>& results, double seconds) {
+    std::vector<const Check*> checks;
+    for (const Result& r : results) {
+        checks.push_back(r.check);
+    }
+    const std::size_t width = widestBehaviour(checks);
+    row(out, "group", "program", "behaviour", width);
+    out << "verdict  evidence\n";
+    int holds = 0, fails = 0;
+    for (const Result& r : results) {
+        for (std::size_t i = 0; i < r.outcomes.size(); ++i) {
+            const Outcome& o = r.outcomes[i];
+            row(out, nameOf(r.check->group), nameOf(r.check->role), r.check->behaviours[i], width);
+            out << (o.holds ? "holds    " : "FAILS    ") << o.evidence << '\n';
+            if (!o.holds) {
+                indented(out, o.detail);
+            }
+            (o.holds ? holds : fails) += 1;
+        }
+    }
+    char time[32];
+    std::snprintf(time, sizeof time, "%.1f s", seconds);
+    out << '\n' << holds + fails << " behaviours checked in " << time << ": " << holds << " hold, " << fails
+        << (fails == 1 ? " fails\n" : " fail\n");
+}
+
+void writeList(std::ostream& out, const std::vector<Check>& checks) {
+    opening(out, "group", "program");
+    out << "behaviour\n";
+    for (const Check& c : checks) {
+        for (const std::string& b : c.behaviours) {
+            opening(out, nameOf(c.group), nameOf(c.role));
+            out << b << '\n';
+        }
+    }
+}
