@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <string>
+
 #include "Child.h"
 #include "Sessions.h"
 #include "TextDiff.h"
@@ -71,6 +75,22 @@ TEST(Program, EveryPromptArrivesBeforeTheProgramWaits) {
     }
 }
 
+// Typing an ascending chain takes time quadratic in its height. A chain a
+// tenth as tall, timed first on the same program in this very build (an
+// unoptimised one is some thirty times slower), sets the deadline of the
+// whole chain: four times the hundredfold, so that it catches a hang, not
+// a slow build.
+std::chrono::milliseconds chainDeadline(const std::string& program, int dates) {
+    std::string chain;
+    for (int year = 1; year <= dates / 10; ++year) {
+        chain += "i 1 1 " + std::to_string(year) + "\n";
+    }
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(runThroughPipes(program, chain + "q\n", 120s).status, 1);
+    const auto tenth = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    return std::max<std::chrono::milliseconds>(120s, 400 * tenth);
+}
+
 // 100,000 dates typed in ascending order make a chain as tall as the tree
 // is large. Listing, the fast height, clearing and the release at Q must all
 // cope with it without recursing to its depth.
@@ -89,7 +109,8 @@ TEST(Program, HundredThousandDateChain) {
         const std::string height = texts->heightIntro + std::to_string(dates) + texts->heightOutro;
         const std::string cleared = texts->clear + texts->menu + texts->displayHeader + "\n";
 
-        const Transcript run = runThroughPipes(texts->program, chain + (fast ? "d h c d q\n" : "d c d q\n"), 120s);
+        const std::chrono::milliseconds deadline = chainDeadline(texts->program, dates);
+        const Transcript run = runThroughPipes(texts->program, chain + (fast ? "d h c d q\n" : "d c d q\n"), deadline);
         EXPECT_EQ(run.status, 1);
         const std::size_t listed = run.output.find(texts->displayHeader + listing + "\n");
         ASSERT_NE(listed, std::string::npos) << run.output.substr(run.output.size() - 300);
@@ -98,7 +119,7 @@ TEST(Program, HundredThousandDateChain) {
                   texts->menu + (fast ? height + texts->menu : "") + cleared + texts->menu + "[QUIT]:\n");
 
         // Q with the chain still in place: its release must not recurse either.
-        const Transcript quit = runThroughPipes(texts->program, chain + "q\n", 120s);
+        const Transcript quit = runThroughPipes(texts->program, chain + "q\n", deadline);
         EXPECT_EQ(quit.status, 1);
         EXPECT_TRUE(quit.output.ends_with(texts->dater + texts->menu + "[QUIT]:\n"));
     }
