@@ -25,6 +25,7 @@ const events = {
   idle: () => {
     stopwatch.prompted();
     editor.programWaits();
+    screen.makeReadable();
   },
   tree: (snapshot) => {
     stopwatch.commandDone(snapshot.command, snapshot.size);

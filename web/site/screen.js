@@ -89,7 +89,6 @@ export class Screen {
       fontSize: 12.5,
       lineHeight: 1.15,
       scrollback: 20000,
-      screenReaderMode: true,
       theme: THEME,
     });
     this.fitAddon = new FitAddon.FitAddon();
@@ -182,6 +181,15 @@ export class Screen {
 
   focus() {
     this.term.focus();
+  }
+
+  // What the program writes, read out by a screen reader (xterm.js's
+  // screen-reader mode). Turned on once the first prompt is shown: building
+  // its tree would otherwise hold that prompt back by a tenth of a second.
+  makeReadable() {
+    if (!this.term.options.screenReaderMode) {
+      this.term.options.screenReaderMode = true;
+    }
   }
 }
 
