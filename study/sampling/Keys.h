@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dates/Date.h"
+#include "dates/RandomDates.h"
 #include "tree/BST.h"
 
 // The keys a random tree is built from, and the seed that fixes each tree.
