@@ -6,14 +6,11 @@
 //
 //   node drawing.test.mjs SITE_DIR SESSIONS_JSON
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
-import { createRequire } from "node:module";
 import { after, before, test } from "node:test";
 
-import { ascending, commandLine, expectedTree, insertLines, launch, openPage, startServer } from "./harness.mjs";
+import { ascending, closeSite, commandLine, expectedTree, insertLines, openPage, openSite } from "./harness.mjs";
 
 const { siteDir } = commandLine();
-const axeSource = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
 
 let server;
 let browser;
@@ -21,16 +18,10 @@ let lab;
 let page;
 
 before(async () => {
-  server = await startServer(siteDir);
-  browser = await launch();
-  lab = await openPage(browser, server.url);
-  page = lab.page;
+  ({ server, browser, lab, page } = await openSite(siteDir));
 });
 
-after(async () => {
-  await browser?.close();
-  server?.child.kill("SIGTERM");
-});
+after(() => closeSite({ server, browser }));
 
 // 40 distinct dates of 2001 in a scrambled but fixed order: a bushy tree.
 const scrambled = Array.from({ length: 40 }, (_, k) => (k * 17 + 5) % 40)
@@ -262,12 +253,7 @@ test("axe-core finds nothing serious in the drawings, a node focused", { timeout
   await page.waitForSelector('svg.histogram[data-law="drawn"]', { timeout: 30000 });
   await page.focus(".tree-drawing");
   await page.keyboard.press("ArrowRight");
-  await page.addScriptTag({ content: axeSource });
-  const found = await lab.evaluate(30000, "axe-core", async () => {
-    const result = await window.axe.run(["#tree-panel", "#experiment-panel"], { resultTypes: ["violations"] });
-    return result.violations.filter((v) => v.impact === "serious" || v.impact === "critical")
-      .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).slice(0, 3).join(", ")}`);
-  });
+  const found = await lab.seriousViolations(["#tree-panel", "#experiment-panel"]);
   assert.deepEqual(found, []);
 });
 

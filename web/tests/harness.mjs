@@ -6,6 +6,7 @@
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { accessSync, constants, readFileSync } from "node:fs";
+import { createRequire } from "node:module";
 import { delimiter, dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 
@@ -14,6 +15,7 @@ import { chromium } from "playwright-core";
 import { firstDifference, readSessions } from "./diff.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
+const axeSource = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
 
 export function commandLine() {
   const [siteDir, sessionsFile] = process.argv.slice(2);
@@ -88,6 +90,21 @@ export async function openPage(browser, url, options = {}) {
   return new Lab(page, errors);
 }
 
+// The site served and a page open on it, for one file's tests: a file
+// takes {server, browser, lab, page} in its before() and hands them back
+// to closeSite in its after().
+export async function openSite(siteDir) {
+  const server = await startServer(siteDir);
+  const browser = await launch();
+  const lab = await openPage(browser, server.url);
+  return { server, browser, lab, page: lab.page };
+}
+
+export async function closeSite({ server, browser }) {
+  await browser?.close();
+  server?.child.kill("SIGTERM");
+}
+
 // The page through window.lab, every call with a deadline.
 export class Lab {
   constructor(page, errors) {
@@ -134,6 +151,17 @@ export class Lab {
   // The page answers a script quickly: its main thread is not held.
   responsive() {
     return this.evaluate(2000, "the page answering while the program works", () => 1);
+  }
+
+  // What axe-core finds serious or critical in the parts of the page that
+  // `within` selects (the whole document by default), one line each.
+  async seriousViolations(within = null) {
+    await this.page.addScriptTag({ content: axeSource });
+    return this.evaluate(30000, "axe-core", async (selectors) => {
+      const result = await window.axe.run(selectors ?? document, { resultTypes: ["violations"] });
+      return result.violations.filter((v) => v.impact === "serious" || v.impact === "critical")
+        .map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(" ")).slice(0, 3).join(", ")}`);
+    }, within);
   }
 
   // Waits until the terminal's screen (what it has parsed so far) shows pattern.

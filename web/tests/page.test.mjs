@@ -6,29 +6,21 @@
 //   node page.test.mjs SITE_DIR SESSIONS_JSON
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
-import { createRequire } from "node:module";
 import { after, before, test } from "node:test";
 
-import { ascending, commandLine, expectedTree, insertLines, launch, openPage, startServer } from "./harness.mjs";
+import { ascending, closeSite, commandLine, expectedTree, insertLines, openPage, openSite } from "./harness.mjs";
 
 const { siteDir } = commandLine();
-const axeSource = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
 let server;
 let browser;
 let lab;
 let page;
 
 before(async () => {
-  server = await startServer(siteDir);
-  browser = await launch();
-  lab = await openPage(browser, server.url);
-  page = lab.page;
+  ({ server, browser, lab, page } = await openSite(siteDir));
 });
 
-after(async () => {
-  await browser?.close();
-  server?.child.kill("SIGTERM");
-});
+after(() => closeSite({ server, browser }));
 
 // Each node the SVG draws, in the order drawn (key order).
 const drawnNodes = () => page.$$eval("svg.tree-svg circle.node", (nodes) =>
@@ -311,16 +303,6 @@ test("at every size the prompt is in view and no menu line wraps", { timeout: 12
 
 // ---- What axe-core finds ------------------------------------------------------------
 
-async function seriousViolations() {
-  await page.addScriptTag({ content: axeSource });
-  const found = await lab.evaluate(30000, "axe-core", async () => {
-    const result = await window.axe.run(document, { resultTypes: ["violations"] });
-    return result.violations.filter((v) => v.impact === "serious" || v.impact === "critical")
-      .map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(" ")).slice(0, 3).join(", ")}`);
-  });
-  return found;
-}
-
 test("axe-core finds nothing serious", { timeout: 120000 }, async (t) => {
   const steps = [
     ["at load", async () => {}],
@@ -333,7 +315,7 @@ test("axe-core finds nothing serious", { timeout: 120000 }, async (t) => {
     await t.test(when, async () => {
       await step();
       await lab.idle();
-      assert.deepEqual(await seriousViolations(), []);
+      assert.deepEqual(await lab.seriousViolations(), []);
     });
   }
 });

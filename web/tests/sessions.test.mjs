@@ -5,7 +5,7 @@
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 
-import { checkSessions, commandLine, launch, openPage, startServer } from "./harness.mjs";
+import { checkSessions, closeSite, commandLine, openSite } from "./harness.mjs";
 
 const { siteDir, sessions } = commandLine();
 let server;
@@ -13,15 +13,10 @@ let browser;
 let lab;
 
 before(async () => {
-  server = await startServer(siteDir);
-  browser = await launch();
-  lab = await openPage(browser, server.url);
+  ({ server, browser, lab } = await openSite(siteDir));
 });
 
-after(async () => {
-  await browser?.close();
-  server?.child.kill("SIGTERM");
-});
+after(() => closeSite({ server, browser }));
 
 test("scripted sessions, byte for byte", { timeout: 30 * 60 * 1000 }, async (t) => {
   await checkSessions(t, lab, sessions());
