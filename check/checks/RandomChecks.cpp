@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <tuple>
 
@@ -24,13 +25,19 @@ std::string fixed(double value, int decimals) {
     return text;
 }
 
-// Every outcome of a run that did not end as it should.
-std::vector<Outcome> allFail(std::size_t count, const Transcript& run) {
-    const std::string why = run.stopped == Transcript::Stop::Deadline ? "no end within the deadline"
-                            : run.stopped == Transcript::Stop::TooMuchOutput ? "still writing past " +
-                                                                                  grouped(static_cast<long long>(run.output.size())) + " bytes"
-                                                                            : describeStatus(run.status) + ", 1 is due";
-    return std::vector<Outcome>(count, Outcome{false, why, ""});
+// Why a run cannot be read for these checks, or nothing; its exit status
+// is the fixed sessions' concern.
+std::optional<std::string> unfinished(const Transcript& run) {
+    if (run.stopped == Transcript::Stop::Deadline) {
+        return "no end within the deadline";
+    }
+    if (run.stopped == Transcript::Stop::TooMuchOutput) {
+        return "still writing past " + grouped(static_cast<long long>(run.output.size())) + " bytes";
+    }
+    if (run.status >= Process::signalled) {
+        return describeStatus(run.status);
+    }
+    return std::nullopt;
 }
 
 // The heights of the experiments with size n against the law at n.
@@ -134,8 +141,8 @@ Check experimentCheck(const Program& program, const Budget& budget) {
              "E: the summary from the printed heights"},
             [typed, deadline, command = program.command, role = program.role, runs = budget.experimentRuns] {
                 const Transcript run = transcriptOf(command, typed, deadline, 256 << 20);
-                if (run.stopped != Transcript::Stop::None || run.status != 1) {
-                    return allFail(3, run);
+                if (const auto why = unfinished(run)) {
+                    return std::vector<Outcome>(3, Outcome{false, *why, ""});
                 }
                 const std::vector<Experiment> experiments = experimentsIn(run.output);
                 return std::vector<Outcome>{lawOf(experiments, 100, runs), lawOf(experiments, 1000, runs),
@@ -202,8 +209,8 @@ Check timeTestCheck(const Program& program, const Budget& budget) {
     return {Group::Random, program.role, {"T then D: random dates, ascending, the old tree gone"},
             [typed, count, deadline, command = program.command] {
                 const Transcript run = transcriptOf(command, typed, deadline, 64 << 20);
-                if (run.stopped != Transcript::Stop::None || run.status != 1) {
-                    return allFail(1, run);
+                if (const auto why = unfinished(run)) {
+                    return std::vector<Outcome>{{false, *why, ""}};
                 }
                 return std::vector<Outcome>{timeTestVerdict(listedDates(run.output), count)};
             },

@@ -69,7 +69,7 @@ Outcome chainVerdict(const Program& program, const std::string& heightIntro, con
     if (!d.answer(typed, static_cast<std::size_t>(dates - dates / 10), rest, false)) {
         return {false, "no answer to all " + grouped(dates) + " dates within " + duration(rest.count() / 1e3), ""};
     }
-    const auto shortly = budget.deadline(milliseconds(30'000));
+    const auto shortly = budget.deadline(milliseconds(10'000));
     if (!d.answer("d\n", 1, shortly) || d.reply().find(listingOf(dates)) == std::string::npos) {
         return {false, "D did not list the " + grouped(dates) + " dates 1/1/1 to 1/1/" + std::to_string(dates) +
                            " in order", ""};
@@ -121,8 +121,8 @@ Outcome promptsVerdict(const Program& program, const std::string& countPrompt, c
     }
     const bool ended = p.readToEnd(deadline);
     const int status = p.wait(deadline);
-    return {ended && status == 1, std::to_string(step) + " prompts each arrived before the answer was sent; " +
-                                      describeStatus(status), ""};
+    return {ended && status >= 0 && status < Process::signalled,
+            std::to_string(step) + " prompts each arrived before the answer was sent; " + describeStatus(status), ""};
 }
 
 }  // namespace

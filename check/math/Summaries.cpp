@@ -73,8 +73,9 @@ bool showsValue(std::string_view text, double value) {
     if (end != copy.c_str() + copy.size() || copy.empty() || printed(shown) != copy || shown == 0) {
         return false;
     }
-    // Half a unit of the sixth significant digit, and a little for the
-    // rounding of the figure itself.
+    // Half a unit of the sixth significant digit, and a millionth of that
+    // for a value on the boundary that sums in another order round the
+    // other way.
     const double unit = std::pow(10.0, std::floor(std::log10(std::fabs(shown))) - 5);
-    return std::fabs(shown - value) <= unit / 2 * (1 + 1e-9);
+    return std::fabs(shown - value) <= unit / 2 * (1 + 1e-6);
 }

@@ -445,9 +445,10 @@ SessionTable SessionTable::load(const std::string& path) {
 
 std::string SessionTable::text(std::string_view program, std::string_view name) const {
     Expansion expand(*this, program);
-    if (expand.definition(name) == nullptr) {
-        throw TableError(where_ + ": no text '" + std::string(name) + "' for the " + std::string(program) +
-                         " program");
+    const Definition* d = expand.definition(name);
+    if (d == nullptr || !d->parameters.empty()) {
+        throw TableError(where_ + ": no text '" + std::string(name) + "' without parameters for the " +
+                         std::string(program) + " program");
     }
     Part p;
     p.kind = Part::Kind::Name;
