@@ -1,10 +1,8 @@
 #include "study/cli/RunPlan.h"
 
-#include <unistd.h>
-
-#include <chrono>
 #include <string>
 
+#include "study/cli/ClockSeed.h"
 #include "study/cli/Failure.h"
 #include "study/cli/MemoryCheck.h"
 #include "study/math/CostLaw.h"
@@ -46,14 +44,6 @@ std::optional<CostPlan> plannedCost(const Settings& settings, std::int64_t worke
 }
 
 }  // namespace
-
-std::uint64_t clockSeed() {
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
-    // Below 2^53, so that readers that hold numbers as doubles (R, JavaScript)
-    // keep it exact.
-    return mix64(mix64(static_cast<std::uint64_t>(nanoseconds)) ^ static_cast<std::uint64_t>(getpid())) >> 11;
-}
 
 RunPlan planRun(const Settings& settings, Job& job) {
     RunPlan plan;

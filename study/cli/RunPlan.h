@@ -18,6 +18,3 @@ struct RunPlan {
 // the memory the trees need, and a cost measurement past the exact cost or
 // longer than an hour.
 RunPlan planRun(const Settings& settings, Job& job);
-
-// A seed of the run drawn from the clock and this process's id, below 2^53.
-std::uint64_t clockSeed();

@@ -108,6 +108,8 @@ public:
     }
 
     const Measurement& measured() const { return measured_; }
+    // The height of the tree measured last.
+    int lastHeight() const { return lastHeight_; }
 
 private:
     // Built by insertion as well: the first tree of each row, or every one.
@@ -176,6 +178,7 @@ private:
     }
 
     void count(std::size_t row, int height, bool withCost, std::uint64_t evaluations) {
+        lastHeight_ = height;
         const auto h = static_cast<std::size_t>(height);
         HeightCounts& counts = measured_.counts[row];
         if (counts.size() <= h) {
@@ -200,6 +203,7 @@ private:
     std::vector<Date> drawn_;
     HeightPasses passes_;
     std::vector<std::int64_t> splitKeys_;
+    int lastHeight_ = 0;
 };
 
 // Calls work(worker, stop) on `workers` threads and tick() about ten times
@@ -255,9 +259,12 @@ Measurement merged(const std::vector<std::unique_ptr<Worker>>& crew, std::size_t
     return measurement;
 }
 
-}  // namespace
+// Each tree measured, by its row, its number and its height, from the
+// worker that measured it.
+using TreeMeasured = std::function<void(std::size_t row, std::int64_t number, int height)>;
 
-Measurement measureHeights(const MeasurementPlan& plan, Progress& progress, const std::function<void()>& tick) {
+Measurement measureTrees(const MeasurementPlan& plan, Progress& progress, const std::function<void()>& tick,
+                         const TreeMeasured& measured) {
     const std::vector<std::int64_t>& sizes = plan.sampling.sizes;
     // The largest trees go first, so no worker is left with one at the end.
     std::vector<std::size_t> order(sizes.size());
@@ -277,10 +284,26 @@ Measurement measureHeights(const MeasurementPlan& plan, Progress& progress, cons
         [&](unsigned w, const std::atomic<bool>& stop) {
             for (std::int64_t task; !stop && (task = next.fetch_add(1)) < tasks;) {
                 const std::size_t row = order[static_cast<std::size_t>(task / trees)];
-                crew[w]->measure(row, plan.share.part + task % trees * plan.share.parts);
+                const std::int64_t number = plan.share.part + task % trees * plan.share.parts;
+                crew[w]->measure(row, number);
+                if (measured) {
+                    measured(row, number, crew[w]->lastHeight());
+                }
                 progress.treeDone(rowWork(plan, row));
             }
         },
         tick);
     return merged(crew, sizes.size());
+}
+
+}  // namespace
+
+Measurement measureHeights(const MeasurementPlan& plan, Progress& progress, const std::function<void()>& tick) {
+    return measureTrees(plan, progress, tick, {});
+}
+
+void measureEachHeight(const MeasurementPlan& plan, std::span<int> heights, Progress& progress,
+                       const std::function<void()>& tick) {
+    measureTrees(plan, progress, tick,
+                 [&](std::size_t, std::int64_t number, int height) { heights[static_cast<std::size_t>(number)] = height; });
 }

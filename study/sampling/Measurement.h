@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "study/math/Wide.h"
@@ -122,3 +123,10 @@ struct HeightMismatch {
 // Method::Split the trees are drawn by splitting instead, and the BST
 // checked, or measured by recomputingHeight, is built from their pre-order.
 Measurement measureHeights(const MeasurementPlan& plan, Progress& progress, const std::function<void()>& tick = {});
+
+// The height of each tree of a plan of one size, measured by one process
+// alone, into heights[number], tree 0 first: the very trees measureHeights
+// counts, from the same seeds, checked the same way. `heights` holds
+// treesPerSize.
+void measureEachHeight(const MeasurementPlan& plan, std::span<int> heights, Progress& progress,
+                       const std::function<void()>& tick = {});

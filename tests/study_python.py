@@ -1,0 +1,125 @@
+#!/usr/bin/env python3
+"""The Python module bst_heights beside the command line: the same trees
+for the same seed, the same exact laws, a clear Python exception for every
+bad argument, and the GIL released while it measures.
+
+Usage: study_python.py FOLDER-OF-THE-MODULE PATH-TO-bst-heights
+"""
+import csv
+import io
+import subprocess
+import sys
+import threading
+import time
+import unittest
+
+PROGRAM = ""
+TIMEOUT = 120
+
+
+def command_line_row(*args):
+    """The CSV row of a run of one size."""
+    result = subprocess.run([PROGRAM, *args, "--csv", "-", "--quiet"], stdin=subprocess.DEVNULL,
+                            capture_output=True, text=True, timeout=TIMEOUT, check=True)
+    (row,) = csv.DictReader(io.StringIO(result.stdout))
+    return row
+
+
+class SameTreesAsTheCommandLine(unittest.TestCase):
+    def test_heights_are_those_the_command_line_counts(self):
+        runs = [(1000, 300, "dates", "passes"), (50, 500, "permutation", "passes"),
+                (10**6, 40, "permutation", "split"), (1, 3, "dates", "passes")]
+        for n, trees, keys, method in runs:
+            for seed in (1, 2**53 - 1, 2**64 - 1):
+                with self.subTest(n=n, keys=keys, method=method, seed=seed):
+                    heights = bst_heights.heights(n, trees, seed=seed, keys=keys, method=method, threads=3)
+                    self.assertEqual((heights.shape, heights.dtype), ((trees,), numpy.int32))
+                    row = command_line_row("--sizes", str(n), "--trees", str(trees), "--seed", str(seed),
+                                           "--keys", keys, "--method", method, "--no-law")
+                    self.assertEqual((int(row["min"]), int(row["max"])), (heights.min(), heights.max()))
+                    self.assertEqual(float(row["mean"]), heights.sum() / trees)
+                    self.assertAlmostEqual(float(row["sd"]), heights.std(), places=12)
+
+    def test_each_tree_keeps_its_height_whatever_the_threads_and_the_count(self):
+        one = bst_heights.heights(3000, 64, seed=11, threads=1)
+        numpy.testing.assert_array_equal(one, bst_heights.heights(3000, 64, seed=11, threads=8))
+        # Tree i is fixed by its seed, its size and its number alone.
+        numpy.testing.assert_array_equal(one[:16], bst_heights.heights(3000, 16, seed=11))
+
+    def test_laws_are_the_command_lines(self):
+        row = command_line_row("--sizes", "1000", "--trees", "1", "--seed", "1")
+        mean, sd, mass = bst_heights.law(1000)
+        self.assertEqual((mean, sd), (float(row["exact_mean"]), float(row["exact_sd"])))
+        self.assertAlmostEqual(mass.sum(), 1, places=12)
+        self.assertAlmostEqual((numpy.arange(len(mass)) * mass).sum(), mean, places=9)
+        self.assertEqual(bst_heights.law(0)[0], 0)
+        self.assertAlmostEqual(bst_heights.law(10)[0], 6397 / 1134, places=14)
+        costs = bst_heights.cost_law(10)
+        self.assertEqual(len(costs), 11)
+        self.assertEqual(costs[1], 2)  # one key: the root's two empty links
+        self.assertAlmostEqual(costs[10], 122.92711640211641, places=10)
+
+    def test_new_seeds_are_below_2_to_the_53(self):
+        seeds = {bst_heights.new_seed() for _ in range(20)}
+        self.assertTrue(all(0 <= s < 2**53 for s in seeds), seeds)
+        self.assertGreater(len(seeds), 1)
+
+    def test_version_is_the_command_lines(self):
+        version = subprocess.run([PROGRAM, "--version"], capture_output=True, text=True, timeout=TIMEOUT).stdout
+        self.assertEqual(version, f"bst-heights {bst_heights.__version__}\n")
+
+
+class BadArguments(unittest.TestCase):
+    def test_each_is_a_clear_exception(self):
+        h = bst_heights.heights
+        cases = [
+            (lambda: h(0, 10), ValueError, "n must be at least 1, not 0"),
+            (lambda: h(10, 0), ValueError, "trees must be at least 1"),
+            (lambda: h(10, 10**9 + 1), ValueError, "trees must be at most 1000000000"),
+            (lambda: h(10, 10, keys="shuffled"), ValueError, "keys must be 'dates' or 'permutation'"),
+            (lambda: h(10, 10, method="halves"), ValueError, "method must be 'passes' or 'split'"),
+            (lambda: h(10, 10, method="split"), ValueError, "needs keys='permutation'"),
+            (lambda: h(10, 10, threads=0), ValueError, "threads must be at least 1"),
+            (lambda: h(10, 10, threads=1025), ValueError, "threads must be at most 1024"),
+            (lambda: h(10, 10, seed=-1), ValueError, "seed must be a whole number from 0 to 2\\*\\*64 - 1"),
+            (lambda: h(10, 10, seed=2**64), ValueError, "not 18446744073709551616"),
+            (lambda: h(10, 10, seed="7"), TypeError, "incompatible function arguments"),
+            (lambda: h(10.5, 10), TypeError, "incompatible function arguments"),
+            (lambda: h(2**63, 10), TypeError, "incompatible function arguments"),
+            (lambda: h(10, 10, 7), TypeError, "incompatible function arguments"),  # seed is keyword only
+            (lambda: h(10**11, 2, keys="permutation"), MemoryError, "more than the .* of memory here"),
+            (lambda: bst_heights.law(-1), ValueError, "n must be at least 0"),
+            (lambda: bst_heights.law(10**7 + 1), ValueError, "n must be at most 10000000"),
+            (lambda: bst_heights.cost_law(20001), ValueError, "n must be at most 20000"),
+        ]
+        for call, kind, message in cases:
+            with self.subTest(message=message):
+                with self.assertRaisesRegex(kind, message):
+                    call()
+        # Splitting takes sizes whose keys would not fit.
+        self.assertEqual(len(h(10**9, 2, keys="permutation", method="split")), 2)
+
+
+class Threads(unittest.TestCase):
+    def test_the_gil_is_released_while_it_measures(self):
+        done = []
+        worker = threading.Thread(target=lambda: done.append(bst_heights.heights(10**6, 60, seed=1, threads=1)))
+        beats = 0
+        worker.start()
+        deadline = time.monotonic() + TIMEOUT
+        while worker.is_alive() and time.monotonic() < deadline:
+            beats += 1
+            time.sleep(0.001)
+        worker.join(timeout=TIMEOUT)
+        self.assertEqual(len(done), 1)
+        # Held, it would leave this thread a beat or two in all.
+        self.assertGreater(beats, 50)
+
+
+if __name__ == "__main__":
+    sys.path.insert(0, sys.argv[1])
+    PROGRAM = sys.argv[2]
+    import numpy
+    import numpy.testing
+    import bst_heights
+    unittest.main(argv=sys.argv[:1], verbosity=2)
