@@ -20,8 +20,8 @@ Outcome verdictOf(const TableSession& session, const Transcript& run, const Budg
                 difference};
     }
     if (!difference.empty()) {
-        return {false, difference.substr(0, difference.find('\n')) + ", " + describeStatus(run.status),
-                difference};
+        const std::string status = run.status == 1 ? "" : ", " + describeStatus(run.status);
+        return {false, difference.substr(0, difference.find('\n')) + status, difference};
     }
     if (run.status != 1) {
         return {false, describeStatus(run.status) + ", 1 is due", ""};

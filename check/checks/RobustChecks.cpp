@@ -82,8 +82,8 @@ Outcome chainVerdict(const Program& program, const std::string& heightIntro, con
             std::from_chars(d.reply().data() + at + heightIntro.size(), d.reply().data() + d.reply().size(), h);
         }
         if (!answered || h != dates) {
-            return {false, "H " + (answered ? "answered " + std::to_string(h) : "did not answer within the deadline") +
-                               ", " + std::to_string(dates) + " being due", ""};
+            return {false, "H " + (answered ? "answered " + grouped(h) : "did not answer within the deadline") +
+                               ", " + grouped(dates) + " being due", ""};
         }
     }
     d.process().send("q\n");
