@@ -196,27 +196,27 @@ Outcome fastVerdict(ChainTimer& timer) {
         return {false, "exponential: " + doublingText(g), ""};
     }
     std::vector<double> x, y;
-    std::vector<Timing> long_;
+    std::vector<Timing> lengthy;
     for (const int dates : longChains) {
         const auto t = timer.growTo(dates) ? timer.timeH() : std::nullopt;
         if (!t) {
             return {false, timer.problem(), ""};
         }
-        long_.push_back({dates, *t});
+        lengthy.push_back({dates, *t});
         x.push_back(std::log(dates));
         y.push_back(std::log(std::max(*t - g.floor, 1e-9)));
     }
     const double power = slope(x, y);
-    if (long_.back().seconds - g.floor < g.floor / 2) {
-        return {false, "does not grow with the chain: " + duration(long_.back().seconds) + " per H at " +
-                           grouped(long_.back().dates) + " dates, " + duration(g.floor) +
+    if (lengthy.back().seconds - g.floor < g.floor / 2) {
+        return {false, "does not grow with the chain: " + duration(lengthy.back().seconds) + " per H at " +
+                           grouped(lengthy.back().dates) + " dates, " + duration(g.floor) +
                            " at 1 date (a height kept instead of computed?)", ""};
     }
     char text[200];
     std::snprintf(text, sizeof text, "flat to %d dates (%s per H); %s to %s dates: time ∝ L^%.2f (%s dates: %s per H)",
                   timings->back().dates, duration(timings->back().seconds).c_str(),
-                  grouped(long_.front().dates).c_str(), grouped(long_.back().dates).c_str(), power,
-                  grouped(long_.back().dates).c_str(), duration(long_.back().seconds).c_str());
+                  grouped(lengthy.front().dates).c_str(), grouped(lengthy.back().dates).c_str(), power,
+                  grouped(lengthy.back().dates).c_str(), duration(lengthy.back().seconds).c_str());
     const bool holds = power >= linearLow && power <= linearHigh;
     return {holds, (holds ? "linear: " : "not linear: ") + std::string(text), ""};
 }

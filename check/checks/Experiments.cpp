@@ -1,5 +1,6 @@
 #include "check/checks/Experiments.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "check/checks/Dialogue.h"
@@ -36,7 +37,7 @@ std::vector<std::string> linesBetween(std::string_view output, std::size_t from,
 
 std::vector<Experiment> experimentsIn(std::string_view output) {
     std::vector<Experiment> experiments;
-    std::size_t lastEnd = 0;
+    std::vector<std::size_t> ends;  // where each experiment's last height ends
     for (std::size_t at = output.find(treeOpen); at != std::string_view::npos; at = output.find(treeOpen, at)) {
         at += treeOpen.size();
         long long n = 0, number = 0, height = 0;
@@ -46,13 +47,17 @@ std::vector<Experiment> experimentsIn(std::string_view output) {
         }
         if (number == 0 || experiments.empty()) {
             experiments.push_back({n, {}, true, {}});
+            ends.push_back(at);
         }
         Experiment& e = experiments.back();
         e.numbered = e.numbered && number == static_cast<long long>(e.heights.size()) && n == e.n;
         e.heights.push_back(static_cast<int>(height));
-        lastEnd = at;
-        const std::size_t next = std::min(output.find(treeOpen, at), output.find(letterPrompt, at));
-        e.after = linesBetween(output, lastEnd, std::min(next, output.size()));
+        ends.back() = at;
+    }
+    for (std::size_t i = 0; i < experiments.size(); ++i) {
+        const std::size_t next = std::min({output.find(treeOpen, ends[i]), output.find(letterPrompt, ends[i]),
+                                           output.size()});
+        experiments[i].after = linesBetween(output, ends[i], next);
     }
     return experiments;
 }

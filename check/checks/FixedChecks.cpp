@@ -20,8 +20,9 @@ Outcome verdictOf(const TableSession& session, const Transcript& run, const Budg
                 difference};
     }
     if (!difference.empty()) {
+        const std::size_t firstLine = difference.find('\n');
         const std::string status = run.status == 1 ? "" : ", " + describeStatus(run.status);
-        return {false, difference.substr(0, difference.find('\n')) + status, difference};
+        return {false, difference.substr(0, firstLine) + status, difference.substr(firstLine + 1)};
     }
     if (run.status != 1) {
         return {false, describeStatus(run.status) + ", 1 is due", ""};

@@ -19,7 +19,7 @@ constexpr long long experimentSizes[] = {100, 1000};
 // run, a correct program fails about once in 250,000 runs.
 constexpr double lawRefused = 1e-6;
 
-std::string fixed(double value, int decimals) {
+std::string withDecimals(double value, int decimals) {
     char text[32];
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
     return text;
@@ -64,8 +64,8 @@ Outcome lawOf(const std::vector<Experiment>& experiments, long long n, int runs)
     }
     const HeightLaw& law = *laws.at(n);
     const auto fit = chiSquareTest(counts, law.mass);
-    const std::string figures = grouped(200LL * runs) + " heights, mean " + fixed(sum / (200.0 * runs), 2) +
-                                " (the law's " + fixed(static_cast<double>(law.moments.mean), 2) + ")";
+    const std::string figures = grouped(200LL * runs) + " heights, mean " + withDecimals(sum / (200.0 * runs), 2) +
+                                " (the law's " + withDecimals(static_cast<double>(law.moments.mean), 2) + ")";
     if (!fit) {
         return {false, figures + ": too few cells for a test", ""};
     }
@@ -195,7 +195,7 @@ Outcome timeTestVerdict(const std::vector<Listed>& dates, int count) {
     }
     const auto missing = static_cast<double>(count) - static_cast<double>(dates.size());
     const std::string figures = grouped(static_cast<long long>(dates.size())) + " dates of a batch of " +
-                                grouped(count) + " (about " + fixed(lost, 0) + " fewer expected)";
+                                grouped(count) + " (about " + withDecimals(lost, 0) + " fewer expected)";
     if (missing < 0 || missing > most) {
         return {false, figures, ""};
     }
