@@ -6,9 +6,10 @@
 #include <vector>
 
 // E's summary as a program must print it, worked out again from the heights
-// it printed, with the arithmetic each program is held to: sums in order in
-// double precision, the population standard deviation, bands from
-// mean - k sd to k sd + mean. The fast program's bands are strict and give
+// it printed. The sums are the programs' own (console/Summary.h: in order,
+// in double precision, the population standard deviation, bands from
+// mean - k sd to k sd + mean), which tests/SummaryTest.cpp holds to
+// figures worked out by hand. The fast program's bands are strict and give
 // fractions of 200; the slow program's are inclusive and give percentages
 // of its first 20.
 

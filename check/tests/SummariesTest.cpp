@@ -5,23 +5,6 @@
 
 namespace {
 
-// The band bounds the two programs are held to, on heights whose mean is
-// 10 and whose sd is exactly 1, with four heights on the 2 sd bounds.
-TEST(Summaries, BandsStrictForTheFastInclusiveForTheSlow) {
-    std::vector<int> first20 = {12, 12, 8, 8, 11, 11, 9, 9};
-    first20.resize(20, 10);
-    std::vector<int> all;
-    for (int i = 0; i < 10; ++i) {
-        all.insert(all.end(), first20.begin(), first20.end());
-    }
-    const std::vector<Figure> fast = fastSummary(all);
-    const std::vector<Figure> slow = slowSummary(first20);
-    EXPECT_EQ(printed(fast[0].value) + " " + printed(fast[1].value) + " " + printed(fast[2].value) + " " +
-                  printed(fast[3].value),
-              "10 1 0.8 1");
-    EXPECT_EQ(printed(slow[2].value) + " " + printed(slow[3].value), "100 100");
-}
-
 TEST(Summaries, AFigureShowsItsValueToTheDigitsPrinted) {
     const struct {
         const char* text;
