@@ -19,7 +19,7 @@ import unittest
 
 ARGS = None
 TIMEOUT = 60
-COMMANDS = ["bst-fast", "bst-slow", "bst-heights"]
+COMMANDS = ["bst-fast", "bst-slow", "bst-heights", "bst-check"]
 
 
 def prefixed(*parts):
@@ -41,6 +41,7 @@ class Installed(unittest.TestCase):
                      "--csv", "-", "--quiet"])
         self.assertEqual(table.returncode, 0, table.stderr)
         self.assertTrue(table.stdout.endswith(f",1,dates,passes,{ARGS.version}\n"), table.stdout)
+        self.assertEqual(run([prefixed("bin", "bst-check"), "--help"]).returncode, 0)
         # Each program is the one its name says: the slow one words its height otherwise.
         for name, height in (("bst-fast", "currently: 1"), ("bst-slow", "The height is 1")):
             with self.subTest(program=name):
