@@ -21,9 +21,10 @@ namespace {
 class ScriptFile {
 public:
     ScriptFile() : path_((std::filesystem::temp_directory_path() / "bst-heights-XXXXXX").string()) {
-        fd_ = mkostemp(path_.data(), O_CLOEXEC);
+        int slot = -1;
+        fd_ = createTemporary(path_, slot);
         if (fd_ >= 0) {
-            slot_ = registerTemporary(path_);
+            slot_ = slot;
         }
     }
     ScriptFile(const ScriptFile&) = delete;

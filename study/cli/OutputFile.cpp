@@ -77,14 +77,13 @@ OutputFile::OutputFile(std::string target) : target_(std::move(target)) {
     }
     const std::filesystem::path folder = destination.has_parent_path() ? destination.parent_path() : ".";
     std::string pattern = (folder / std::string(".").append(destination.filename().string()).append(".XXXXXX")).string();
-    fd_ = mkostemp(pattern.data(), O_CLOEXEC);
+    fd_ = createTemporary(pattern, slot_);
     if (fd_ < 0) {
         fail("cannot write " + target_ + ": " + systemError(errno));
     }
     destination_ = destination.string();
     folder_ = folder.string();
     temporary_ = pattern;
-    slot_ = registerTemporary(temporary_);
 }
 
 void OutputFile::write(const std::string& content) {

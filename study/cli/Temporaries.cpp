@@ -1,8 +1,11 @@
 #include "study/cli/Temporaries.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace {
@@ -33,6 +36,8 @@ void removeTemporariesOnSignals() {
     signal(SIGHUP, removeThenEnd);
 }
 
+namespace {
+
 int registerTemporary(const std::string& path) {
     const int slot = temporaryCount;
     if (slot == maxTemporaries) {
@@ -41,6 +46,23 @@ int registerTemporary(const std::string& path) {
     std::snprintf(temporaries[slot], sizeof temporaries[slot], "%s", path.c_str());
     temporaryCount = slot + 1;
     return slot;
+}
+
+}  // namespace
+
+int createTemporary(std::string& pattern, int& slot) {
+    sigset_t ending, before;
+    sigemptyset(&ending);
+    sigaddset(&ending, SIGINT);
+    sigaddset(&ending, SIGTERM);
+    sigaddset(&ending, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &ending, &before);
+    const int fd = mkostemp(pattern.data(), O_CLOEXEC);
+    const int error = errno;
+    slot = fd >= 0 ? registerTemporary(pattern) : -1;
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    errno = error;
+    return fd;
 }
 
 void forgetTemporary(int slot) {

@@ -10,7 +10,11 @@ void removeTemporariesOnSignals();
 // Removes every registered file now, for a process about to end abruptly
 // (safe in a signal handler).
 void removeTemporaries();
-// The file's slot, or -1 when there is no room left.
-int registerTemporary(const std::string& path);
+// Creates the file that `pattern` names (its last six characters XXXXXX,
+// replaced by mkostemp) and registers it, with the signals above held
+// back in between, so that no signal can leave it unregistered. Returns
+// its descriptor (-1 and errno on failure) and sets `slot` (-1 when there
+// is no room left: the file is then not removed on a signal).
+int createTemporary(std::string& pattern, int& slot);
 // The file is gone or kept: a signal no longer removes it.
 void forgetTemporary(int slot);
