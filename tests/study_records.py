@@ -145,6 +145,13 @@ class Progress(unittest.TestCase):
         self.assertNotIn("exact law", on_terminal([*self.ARGS, "--no-law"], "xterm"))
 
 
+def untraced_leaks():
+    """The environment with LeakSanitizer off, which cannot run under ptrace
+    (in a sanitizer build; elsewhere the setting means nothing)."""
+    options = os.environ.get("ASAN_OPTIONS", "")
+    return {**os.environ, "ASAN_OPTIONS": f"{options}:detect_leaks=0" if options else "detect_leaks=0"}
+
+
 @unittest.skipUnless(shutil.which("strace"), "needs strace (Debian package strace)")
 class Durable(unittest.TestCase):
     def test_each_file_is_synced_before_its_rename_and_its_folder_after(self):
@@ -156,7 +163,7 @@ class Durable(unittest.TestCase):
             traced = subprocess.run(
                 ["strace", "-f", "-qq", "-o", log, "-e", "trace=openat,fsync,fdatasync,rename,renameat,renameat2,close",
                  PROGRAM, *SMALL_RUN, "--csv", csv_file, "--plot", plot],
-                stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=TIMEOUT)
+                stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=TIMEOUT, env=untraced_leaks())
             self.assertEqual(traced.returncode, 0, traced.stderr)
             with open(log, encoding="utf-8") as f:
                 calls = f.read().splitlines()
