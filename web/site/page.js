@@ -80,7 +80,7 @@ const editor = new LineEditor(screen, {
     }
     current?.send(encode(text), shown);
   },
-  echoed: (text) => current?.session.add(encode(text)),
+  echoed: (text) => current?.echoed(encode(text)),
   close: () => current?.close(),
   stop: () => current?.stop(),
 });

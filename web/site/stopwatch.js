@@ -4,7 +4,7 @@
 const grouped = (n) => n.toLocaleString("en-US");
 const KEPT = 4;
 
-export function durationText(ms) {
+function durationText(ms) {
   if (ms < 1000) {
     return `${ms < 10 ? ms.toFixed(1) : Math.round(ms)} ms`;
   }
