@@ -173,8 +173,9 @@ class Ranks(unittest.TestCase):
         seen = []
         reader = threading.Thread(target=lambda: seen.append(read_all(master)))
         reader.start()
+        # The bar draws itself in place only on a terminal type that can.
         result = run(mpirun(3, "--sizes", "200000", "--trees", "60", "--threads", "1", "--seed", "3"),
-                     preexec_fn=controlled_by_terminal)
+                     preexec_fn=controlled_by_terminal, env=dict(os.environ, TERM="xterm"))
         os.close(terminal)
         reader.join()
         os.close(master)
