@@ -93,6 +93,8 @@ class CommandLine(unittest.TestCase):
             ["--sizes", "0"],
             ["--sizes", "10,-3"],
             ["--sizes", "ten"],
+            ["--sizes", "10,,20"],
+            ["--sizes", "10,"],
             ["--sizes", "99999999999999999999"],
             ["--trees", "0"],
             ["--threads", "0"],
@@ -136,6 +138,24 @@ class CommandLine(unittest.TestCase):
                 self.assertEqual(result.returncode, 2)
                 self.assert_one_line_error(result)
                 self.assertEqual(os.listdir(self.dir), [])
+
+    def test_an_output_that_cannot_be_written_is_a_failure(self):
+        cases = [
+            ["--sizes", "10,100", "--no-law"],
+            ["--predict-slow-e", "100"],
+            ["--help"],
+            ["--version"],
+            ["--sizes", "10", "--no-law", "--csv", "-"],
+        ]
+        for args in cases:
+            with self.subTest(args=args), open("/dev/full", "w") as full:
+                result = subprocess.run([PROGRAM, *args], stdin=subprocess.DEVNULL, stdout=full,
+                                        stderr=subprocess.PIPE, timeout=TIMEOUT, text=True)
+                self.assertEqual(result.returncode, 2)
+                # One line says so (with --csv - the table goes to standard error before it).
+                said = [line for line in result.stderr.splitlines() if line.startswith("bst-heights:")]
+                self.assertEqual(len(said), 1, result.stderr)
+                self.assertRegex(said[0], r"^bst-heights: cannot write (to standard output|-)")
 
     def test_help(self):
         result = run("--help")

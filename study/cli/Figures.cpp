@@ -1,5 +1,6 @@
 #include "study/cli/Figures.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 #include <optional>
@@ -96,4 +97,20 @@ std::int64_t parseFigure(const std::string& option, const std::string& text, std
 std::uint64_t parseUnsignedFigure(const std::string& option, const std::string& text, std::uint64_t lowest,
                                   std::uint64_t highest) {
     return parseAs(option, text, lowest, highest);
+}
+
+std::vector<std::int64_t> parseFigureList(const std::string& option, const std::string& text, std::int64_t lowest,
+                                          std::int64_t highest) {
+    std::vector<std::int64_t> figures;
+    for (std::size_t start = 0;;) {
+        const std::size_t comma = std::min(text.find(',', start), text.size());
+        if (comma == start) {
+            fail(option + ": '" + text + "' has an empty figure");
+        }
+        figures.push_back(parseFigure(option, text.substr(start, comma - start), lowest, highest));
+        if (comma == text.size()) {
+            return figures;
+        }
+        start = comma + 1;
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Figures of the command line, read strictly: decimal digits with an
 // optional sign and power of ten (1e6, 25e4), each broken rule named.
@@ -14,3 +15,8 @@ std::int64_t parseFigure(const std::string& option, const std::string& text, std
                          std::int64_t highest);
 std::uint64_t parseUnsignedFigure(const std::string& option, const std::string& text, std::uint64_t lowest,
                                   std::uint64_t highest);
+
+// The figures of a comma-separated list, each read as parseFigure reads
+// one; an empty one (10,,20, or a trailing comma) is refused, not skipped.
+std::vector<std::int64_t> parseFigureList(const std::string& option, const std::string& text, std::int64_t lowest,
+                                          std::int64_t highest);

@@ -44,8 +44,9 @@ constexpr std::int64_t largestSize = std::numeric_limits<std::int64_t>::max();
 // --sizes and the range --from .. --to, ascending without repeats.
 std::vector<std::int64_t> readSizes(const Options& options) {
     std::vector<std::int64_t> sizes;
-    for (const std::string& text : options.sizes) {
-        sizes.push_back(parseFigure("--sizes", text, 1, largestSize));
+    for (const std::string& list : options.sizes) {
+        const auto listed = parseFigureList("--sizes", list, 1, largestSize);
+        sizes.insert(sizes.end(), listed.begin(), listed.end());
     }
     if (!options.from.empty()) {
         const auto from = parseFigure("--from", options.from, 1, largestSize);
@@ -69,13 +70,14 @@ std::vector<std::int64_t> readSizes(const Options& options) {
 // two between.
 std::vector<std::int64_t> readShown(const Options& options, const std::vector<std::int64_t>& sizes) {
     std::vector<std::int64_t> shown;
-    for (const std::string& text : options.show) {
-        const auto n = parseFigure("--show", text, 1, largestSize);
-        if (!std::binary_search(sizes.begin(), sizes.end(), n)) {
-            fail("--show: " + text + " is not one of the sizes measured");
-        }
-        if (std::find(shown.begin(), shown.end(), n) == shown.end()) {
-            shown.push_back(n);
+    for (const std::string& list : options.show) {
+        for (const std::int64_t n : parseFigureList("--show", list, 1, largestSize)) {
+            if (!std::binary_search(sizes.begin(), sizes.end(), n)) {
+                fail("--show: " + std::to_string(n) + " is not one of the sizes measured");
+            }
+            if (std::find(shown.begin(), shown.end(), n) == shown.end()) {
+                shown.push_back(n);
+            }
         }
     }
     if (shown.size() > 4) {
@@ -188,7 +190,6 @@ Settings readSettings(const Options& options, const Host& host) {
 // The sizes: a list, a log-spaced range, or both.
 void defineSizeOptions(CLI::App& app, Options& options) {
     app.add_option("--sizes", options.sizes, "Sizes n, separated by commas, e.g. 10,100,1000")
-        ->delimiter(',')
         ->type_name("N,...");
     auto* from = app.add_option("--from", options.from, "Smallest size of a log-spaced range")->type_name("N");
     auto* to = app.add_option("--to", options.to, "Largest size of the range (included when on its grid)")
@@ -214,7 +215,6 @@ void defineOptions(CLI::App& app, Options& options) {
         app.add_option(outputKinds()[i].option, options.files[i], outputKinds()[i].help)->type_name("FILE");
     }
     app.add_option("--show", options.show, "Sizes for --distribution, at most 4 (default: the smallest, the largest and two between)")
-        ->delimiter(',')
         ->type_name("N,...");
     app.add_option("--keys", options.keys, "dates (as the programs draw them) or permutation (n distinct keys)")
         ->capture_default_str()
@@ -254,7 +254,9 @@ std::string helpFooter() {
            "  " + std::to_string(statusNoPlot) +
            "  a plot could not be drawn (gnuplot missing, for one); the table, the CSV and\n"
            "     the other plots are still written\n"
-           "  " + std::to_string(statusFailed) + "  a bad argument: one line on standard error, and no work done\n"
+           "  " + std::to_string(statusFailed) +
+           "  a bad argument (no work done), or an output that could not be written; either\n"
+           "     way one line on standard error\n"
            "  " + std::to_string(statusMismatch) +
            "  the passes or splitting and a tree built by insertion gave different heights\n"
            "\n"
