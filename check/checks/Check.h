@@ -34,7 +34,8 @@ struct Budget {
     double slowdown = 1;
     int chain = 100'000;        // dates typed in ascending order for the robustness chain
     int experimentRuns = 3;     // E runs at each size, n = 100 and n = 1000
-    int timeTestCount = 20'000; // T's batch before D lists what is left
+    int timeTestCount = 1'000'000; // T's batch before D lists what is left
+    bool exact = false;         // every byte as our programs write it, the choices left open included
 
     std::chrono::milliseconds deadline(std::chrono::milliseconds native) const;
 };
@@ -45,6 +46,9 @@ struct Outcome {
     bool holds = false;
     std::string evidence;
     std::string detail;
+    // The handling seen where a choice is left open: (the choice, what the
+    // program did), for the notes under the table.
+    std::vector<std::pair<std::string, std::string>> notes = {};
 };
 
 struct Check {

@@ -1,33 +1,105 @@
 #include <memory>
 
 #include "check/checks/Checks.h"
+#include "check/checks/Required.h"
 #include "check/run/Difference.h"
 
 namespace {
 
-// A session's verdict: the status and the bytes, with the first
-// difference shown; a run that had to be stopped says why.
-Outcome verdictOf(const TableSession& session, const Transcript& run, const Budget& budget) {
-    const std::string difference = differenceOf(run.output, session.output);
+// A run that had to be stopped, the same words wherever it happens.
+std::optional<Outcome> stoppedRun(const Transcript& run, const std::string& detail) {
+    const std::string bytes = grouped(static_cast<long long>(run.output.size())) + " bytes";
     if (run.stopped == Transcript::Stop::Deadline) {
-        return {false, "no end within " + duration(budget.deadline(std::chrono::seconds(20)).count() / 1e3) +
-                           " after " + grouped(static_cast<long long>(run.output.size())) + " bytes",
-                difference};
+        return Outcome{false, "no end within the deadline, after " + bytes, detail};
     }
     if (run.stopped == Transcript::Stop::TooMuchOutput) {
-        return {false, "still writing past " + grouped(static_cast<long long>(run.output.size())) + " bytes, " +
-                           grouped(static_cast<long long>(session.output.size())) + " being due",
-                difference};
+        return Outcome{false, "still writing past " + bytes + ": it repeats without end", detail};
+    }
+    if (run.status >= Process::signalled) {
+        return Outcome{false, describeStatus(run.status) + " after " + bytes, detail};
+    }
+    return std::nullopt;
+}
+
+// The first difference as a verdict: its line as evidence, the lines
+// around it as detail.
+Outcome differing(const std::string& difference, const std::string& also) {
+    const std::size_t firstLine = difference.find('\n');
+    return {false, difference.substr(0, firstLine) + also, difference.substr(firstLine + 1)};
+}
+
+// What a program did past the required bytes, in a few words that do not
+// depend on the session (for the notes), and its size.
+std::string handling(std::string_view after, int status, const TableSession& session) {
+    const std::string_view ours = std::string_view(session.output).substr(session.required);
+    std::string what = describeStatus(status);
+    if (after.empty()) {
+        return what.append(", nothing more written");
+    }
+    if (after == ours) {
+        return what.append(", then as ours");
+    }
+    return what.append(", then \"").append(glimpse(after, 30)).append("\"");
+}
+
+std::string quotedGlimpse(std::string_view text) {
+    std::string q = "\"";
+    return q.append(glimpse(text, 60)).append("\"");
+}
+
+std::string joined(const std::vector<std::string>& choices) {
+    std::string s;
+    for (const std::string& c : choices) {
+        s += (s.empty() ? "" : ", then ") + c;
+    }
+    return s;
+}
+
+// Every byte as our programs write it, exit status 1.
+Outcome exactVerdict(const TableSession& session, const Transcript& run) {
+    const std::string difference = differenceOf(run.output, session.output);
+    if (auto stopped = stoppedRun(run, difference)) {
+        return *stopped;
     }
     if (!difference.empty()) {
-        const std::size_t firstLine = difference.find('\n');
-        const std::string status = run.status == 1 ? "" : ", " + describeStatus(run.status);
-        return {false, difference.substr(0, firstLine) + status, difference.substr(firstLine + 1)};
+        return differing(difference, run.status == 1 ? "" : ", " + describeStatus(run.status));
     }
     if (run.status != 1) {
         return {false, describeStatus(run.status) + ", 1 is due", ""};
     }
     return {true, grouped(static_cast<long long>(run.output.size())) + " bytes, exit status 1", ""};
+}
+
+// The required bytes, any text in the free lines; without a choice left
+// open nothing else and status 1, with one whatever comes after, as a note.
+Outcome requiredVerdict(const TableSession& session, const Transcript& run) {
+    const RequiredMatch m = matchRequired(run.output, session);
+    const bool whole = session.open.empty();
+    const std::string_view shown = whole || !m.met ? std::string_view(run.output)
+                                                   : std::string_view(run.output).substr(0, m.end);
+    const std::string difference = m.met && (!whole || m.end == run.output.size())
+                                       ? "" : differenceOf(shown, m.expected);
+    if (auto stopped = stoppedRun(run, difference)) {
+        return *stopped;
+    }
+    if (!difference.empty()) {
+        return differing(difference, whole && run.status != 1 ? ", " + describeStatus(run.status) : "");
+    }
+    if (whole && run.status != 1) {
+        return {false, describeStatus(run.status) + ", 1 is due", ""};
+    }
+    Outcome o{true, grouped(static_cast<long long>(m.end)) + " bytes as required", ""};
+    for (const RequiredMatch::Seen& s : m.seen) {
+        o.notes.emplace_back(s.choice, s.ours ? "as ours" : quotedGlimpse(s.text));
+    }
+    if (whole) {
+        o.evidence += ", exit status 1";
+    } else {
+        const std::string what = handling(std::string_view(run.output).substr(m.end), run.status, session);
+        o.evidence.append("; left open: ").append(what).append(" (").append(grouped(static_cast<long long>(run.output.size() - m.end))).append(" bytes)");
+        o.notes.emplace_back(joined(session.open), what);
+    }
+    return o;
 }
 
 }  // namespace
@@ -43,7 +115,8 @@ std::vector<Check> fixedChecks(const SessionTable& table, const Program& program
                               const std::size_t limit = 2 * session->output.size() + (1 << 20);
                               const Transcript run = transcriptOf(command, session->input,
                                                                   budget.deadline(std::chrono::seconds(20)), limit);
-                              return std::vector<Outcome>{verdictOf(*session, run, budget)};
+                              return std::vector<Outcome>{budget.exact ? exactVerdict(*session, run)
+                                                                       : requiredVerdict(*session, run)};
                           },
                           false, seconds});
     }

@@ -1,9 +1,13 @@
 #include "check/cli/Options.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <thread>
+
+#include "check/cli/HelpFormat.h"
+#include "check/cli/Version.h"
 
 namespace {
 
@@ -67,45 +71,85 @@ Command commandFor(const std::string& launcher, const std::string& path, bool cr
     return command;
 }
 
-std::optional<Settings> readCommandLine(int argc, char** argv) {
-    CLI::App app{"bst-check: checks another implementation of the fast and the slow program against their "
-                 "behaviour, byte for byte where it is fixed and by the exact law where it is random."};
-    std::string fast, slow, launcher;
-    std::vector<std::string> only;
-    bool crlf = false;
-    Settings s;
-    s.jobs = defaultJobs();
-    s.table = installedTable();
-    app.add_option("--fast", fast, "The program to check as the fast one")->check(CLI::ExistingFile);
-    app.add_option("--slow", slow, "The program to check as the slow one")->check(CLI::ExistingFile);
-    app.add_option("--run", launcher, "Start each program through this command, {} standing for its path "
-                                      "(\"wine {}\", \"node {}\")");
-    app.add_flag("--crlf", crlf, "The programs end their lines with CR LF (Windows programs): read those as LF");
-    app.add_option("--only", only, "Check only this group: fixed, random, cost or robust (may be repeated)")
-        ->check(CLI::IsMember({"fixed", "random", "cost", "robust"}));
+namespace {
+
+// What --help ends with: the statuses a run ends with, and two runs,
+// wrapped to `width` with hanging indents.
+std::string helpFooter(std::size_t width) {
+    const auto status = [&](int figure, const std::string& text) {
+        return "  " + std::to_string(figure) + "  " + hanging(text, 5, width).substr(5) + "\n";
+    };
+    return "Exit status:\n" +
+           status(statusHolds, "every behaviour checked holds (also after --help, --version and --list)") +
+           status(statusFails, "a behaviour fails") +
+           status(statusBadArgument, "a bad argument (an unknown option or group, a program that cannot be "
+                                     "started, a session table that cannot be read), or an output that could "
+                                     "not be written (standard output, the JUnit file)") +
+           "\nExamples:\n" + hanging("Both programs, judged on what every implementation must do:", 2, width) +
+           "\n    bst-check --fast ./fast --slow ./slow --junit results.xml\n" +
+           hanging("A port of ours under Wine, every byte as ours write it:", 2, width) +
+           "\n    bst-check --fast fast.exe --run 'wine {}' --crlf --exact\n";
+}
+
+}  // namespace
+
+void defineOptions(CLI::App& app, OptionValues& v) {
+    Settings& s = v.settings;
+    app.description("bst-check: checks another implementation of the fast and the slow program: what "
+                    "every implementation must do, byte for byte where it is fixed and by the exact law "
+                    "where it is random; what is left open, by behaviour.");
+    app.add_option("--fast", v.fast, "The program to check as the fast one")
+        ->check(CLI::ExistingFile)->option_text("PATH");
+    app.add_option("--slow", v.slow, "The program to check as the slow one")
+        ->check(CLI::ExistingFile)->option_text("PATH");
+    app.add_option("--run", v.launcher, "Start each program through this command, {} standing for its path "
+                                        "(\"wine {}\", \"node {}\")")->option_text("PREFIX");
+    app.add_flag("--crlf", v.crlf, "The programs end their lines with CR LF (Windows programs): read those as LF");
+    app.add_flag("--exact", s.budget.exact, "Judge every byte as our programs write it, what is left open included "
+                                     "(for ports of our programs)");
+    app.add_option("--only", v.only, "Check only this group: fixed, random, cost or robust (may be repeated)")
+        ->check(CLI::IsMember({"fixed", "random", "cost", "robust"}))->option_text("GROUP");
     app.add_flag("--list", s.list, "List the behaviours that would be checked, and check none");
-    app.add_option("--junit", s.junit, "Also write the results to this file as JUnit XML");
-    app.add_option("--table", s.table, "The session table (default: the one installed with bst-check)")
-        ->capture_default_str();
+    app.add_option("--junit", s.junit, "Also write the results to this file as JUnit XML")->option_text("FILE");
+    app.add_option("--table", s.table, "The session table (default: the one installed with bst-check, "
+                                       "share/bst-check/sessions.txt)")->option_text("FILE");
     app.add_option("--slowdown", s.budget.slowdown, "The programs run this many times slower than natively "
                                                     "(an emulator, a sanitizer): every deadline is that many "
-                                                    "times longer")
-        ->check(CLI::Range(1.0, 1000.0))->capture_default_str();
-    app.add_option("--chain", s.budget.chain, "Dates in the robustness chain")
-        ->check(CLI::Range(10, 10'000'000))->capture_default_str();
-    app.add_option("--jobs", s.jobs, "Programs run at once (timed checks always run alone)")
-        ->check(CLI::Range(1U, 256U))->capture_default_str();
+                                                    "times longer (default 1)")
+        ->check(CLI::Range(1.0, 1000.0))->option_text("F");
+    app.add_option("--chain", s.budget.chain, "Dates in the robustness chain (default 100000)")
+        ->check(CLI::Range(10, 10'000'000))->option_text("N");
+    app.add_option("--jobs", s.jobs, "Programs run at once (default: one a core, at most 8); timed checks "
+                                     "always run alone")
+        ->check(CLI::Range(1U, 256U))->option_text("N");
+    app.set_version_flag("-V,--version", std::string("bst-check ") + checkVersion(), "Print the version, then stop");
+    app.footer(helpFooter(terminalWidth()));
+}
+
+std::optional<Settings> readCommandLine(int argc, char** argv) {
+    CLI::App app{"", "bst-check"};
+    OptionValues v;
+    v.settings.jobs = defaultJobs();
+    v.settings.table = installedTable();
+    defineOptions(app, v);
+    app.formatter(std::make_shared<HelpFormat>(terminalWidth()));
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         std::cout << app.help();
         return std::nullopt;
+    } catch (const CLI::CallForVersion& version) {
+        std::cout << version.what() << '\n';
+        return std::nullopt;
     } catch (const CLI::ParseError& error) {
-        throw BadArgument(error.what());
+        std::string message = error.what();
+        std::replace(message.begin(), message.end(), '\n', ' ');
+        throw BadArgument(message + " (see --help)");
     }
-    for (const auto& [role, path] : {std::pair{Role::Fast, fast}, std::pair{Role::Slow, slow}}) {
+    Settings& s = v.settings;
+    for (const auto& [role, path] : {std::pair{Role::Fast, v.fast}, std::pair{Role::Slow, v.slow}}) {
         if (!path.empty()) {
-            s.programs.push_back({role, commandFor(launcher, std::filesystem::absolute(path).string(), crlf)});
+            s.programs.push_back({role, commandFor(v.launcher, std::filesystem::absolute(path).string(), v.crlf)});
         } else if (s.list) {
             s.programs.push_back({role, {}});
         }
@@ -114,7 +158,7 @@ std::optional<Settings> readCommandLine(int argc, char** argv) {
         throw BadArgument("no program to check: give --fast PATH, --slow PATH or both");
     }
     for (const Group g : allGroups) {
-        if (only.empty() || std::find(only.begin(), only.end(), nameOf(g)) != only.end()) {
+        if (v.only.empty() || std::find(v.only.begin(), v.only.end(), nameOf(g)) != v.only.end()) {
             s.groups.push_back(g);
         }
     }

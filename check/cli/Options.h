@@ -7,11 +7,19 @@
 
 #include "check/checks/Check.h"
 
-// bst-check's command line, read and checked before anything runs.
+// bst-check's command line, read and checked before anything runs. Every
+// option is defined by defineOptions, which another program may call on an
+// app of its own (to list the options for shell completions) without
+// running anything.
+
+namespace CLI {
+class App;
+}
 
 inline constexpr int statusHolds = 0;        // every behaviour checked holds
 inline constexpr int statusFails = 1;        // one or more fail
-inline constexpr int statusBadArgument = 2;  // the command line, a program or the table is wrong
+inline constexpr int statusBadArgument = 2;  // the command line, a program or the table is wrong,
+                                             // or an output could not be written
 
 // A bad argument, with a one-line message.
 class BadArgument : public std::runtime_error {
@@ -29,8 +37,20 @@ struct Settings {
     bool list = false;
 };
 
-// The settings, or nothing when --help was asked for (then written to
-// standard output). Throws BadArgument.
+// The command line as typed, before it becomes Settings.
+struct OptionValues {
+    std::string fast, slow, launcher;
+    std::vector<std::string> only;
+    bool crlf = false;
+    Settings settings;
+};
+
+// Adds every option, flag, --version and the help's footer to `app`,
+// storing into `values`.
+void defineOptions(CLI::App& app, OptionValues& values);
+
+// The settings, or nothing when --help or --version was asked for (then
+// written to standard output). Throws BadArgument.
 std::optional<Settings> readCommandLine(int argc, char** argv);
 
 // The command that starts `path` through `launcher` ("wine {}": {} stands

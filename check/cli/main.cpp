@@ -53,12 +53,23 @@ int checkAll(const Settings& s) {
     return statusHolds;
 }
 
+// A report that did not reach standard output (a full disk, a closed
+// pipe) must not pass for one that did.
+int afterFlush(int status) {
+    std::cout.flush();
+    if (!std::cout) {
+        std::cerr << "bst-check: cannot write to standard output\n";
+        return statusBadArgument;
+    }
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     try {
         const std::optional<Settings> settings = readCommandLine(argc, argv);
-        return settings ? checkAll(*settings) : statusHolds;
+        return afterFlush(settings ? checkAll(*settings) : statusHolds);
     } catch (const std::exception& e) {
         std::cerr << "bst-check: " << e.what() << '\n';
     }

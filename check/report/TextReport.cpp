@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <ostream>
 #include <string>
 
@@ -38,6 +39,28 @@ void indented(std::ostream& out, const std::string& detail) {
     }
 }
 
+// The handlings seen where a choice is left open, each once with how many
+// behaviours showed it.
+void writeNotes(std::ostream& out, const std::vector<Result>& results) {
+    std::map<std::string, std::map<std::string, int>> seen;  // program and choice, then handling
+    for (const Result& r : results) {
+        for (const Outcome& o : r.outcomes) {
+            for (const auto& [choice, handling] : o.notes) {
+                ++seen[std::string(nameOf(r.check->role)) + "  " + choice][handling];
+            }
+        }
+    }
+    if (seen.empty()) {
+        return;
+    }
+    out << "\nLeft open, as seen (in how many behaviours):\n";
+    for (const auto& [choice, handlings] : seen) {
+        for (const auto& [handling, count] : handlings) {
+            out << "  " << choice << ": " << handling << " (" << count << ")\n";
+        }
+    }
+}
+
 }  // namespace
 
 void writeTable(std::ostream& out, const std::vector<Result>& results, double seconds) {
@@ -60,6 +83,7 @@ void writeTable(std::ostream& out, const std::vector<Result>& results, double se
             (o.holds ? holds : fails) += 1;
         }
     }
+    writeNotes(out, results);
     char time[32];
     std::snprintf(time, sizeof time, "%.1f s", seconds);
     out << '\n' << holds + fails << " behaviours checked in " << time << ": " << holds << " hold, " << fails

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <istream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -163,8 +164,10 @@ public:
                 }
                 sections[section];
             } else if (first.kind == Token::Kind::Word && first.value == "session") {
-                sessions.push_back({expect(Token::Kind::Bytes, "the session's name in quotes").value, {}, {},
+                sessions.push_back({expect(Token::Kind::Bytes, "the session's name in quotes").value, {}, {}, {},
                                     false, false, first.line});
+            } else if (first.kind == Token::Kind::Word && first.value == "open") {
+                openChoices(first, sessions);
             } else if (first.kind == Token::Kind::Word && (first.value == "input" || first.value == "output")) {
                 sessionPart(first, sessions);
             } else if (first.kind == Token::Kind::Word) {
@@ -230,6 +233,24 @@ private:
         (input ? s.input : s.output) = text();
     }
 
+    // open "CHOICE", "CHOICE": the choices left open that the session meets.
+    void openChoices(const Token& first, std::vector<SessionTable::Session>& sessions) {
+        if (sessions.empty()) {
+            fail(first, "open before any session");
+        }
+        SessionTable::Session& s = sessions.back();
+        if (!s.open.empty()) {
+            fail(first, "the session \"" + s.name + "\" names its open choices already");
+        }
+        for (;;) {
+            s.open.push_back(expect(Token::Kind::Bytes, "a choice left open, in quotes").value);
+            if (!nextIs(",")) {
+                break;
+            }
+            take();
+        }
+    }
+
     void definition(const Token& name, std::map<std::string, SessionTable::Definition, std::less<>>& section) {
         SessionTable::Definition d;
         d.line = name.line;
@@ -277,6 +298,15 @@ private:
             expectSymbol(")");
         } else if (t.kind == Token::Kind::Word && t.value == "for") {
             counted(p);
+        } else if (t.kind == Token::Kind::Word && t.value == "ours") {
+            p.kind = Part::Kind::Free;
+            expectSymbol("(");
+            p.value = expect(Token::Kind::Bytes, "the choice's name in quotes").value;
+            expectSymbol(",");
+            p.body = text();
+            expectSymbol(")");
+        } else if (t.kind == Token::Kind::Word && t.value == "open") {
+            p.kind = Part::Kind::OpenMark;
         } else if (t.kind == Token::Kind::Word) {
             p.kind = Part::Kind::Name;
             p.value = t.value;
@@ -337,9 +367,20 @@ public:
 
     using Bindings = std::map<std::string, std::string, std::less<>>;
 
-    std::string of(const Parts& parts, const Bindings& bound = {}) {
+    // Where the free lines and the open mark fell in an expanded text.
+    struct Marks {
+        std::vector<TableSession::Free> free;
+        std::optional<std::size_t> open;
+    };
+
+    // Marks inside a text's arguments are not followed: there the text is
+    // only bytes.
+    std::string of(const Parts& parts, const Bindings& bound = {}, Marks* marks = nullptr) {
         std::string out;
+        Marks* const outer = marks_;
+        marks_ = marks;
         append(parts, bound, out);
+        marks_ = outer;
         return out;
     }
 
@@ -359,12 +400,30 @@ private:
             case Part::Kind::Bytes: out += p.value; return;
             case Part::Kind::Group: append(p.body, bound, out); return;
             case Part::Kind::Repeat: {
-                const std::string once = of(p.body, bound);
+                Marks inner;
+                const std::string once = of(p.body, bound, marks_ != nullptr ? &inner : nullptr);
                 for (long long i = 0; i < p.to; ++i) {
+                    mark(inner, out.size());
                     out += once;
                 }
                 return;
             }
+            case Part::Kind::Free: {
+                const std::size_t from = out.size();
+                append(p.body, bound, out);
+                if (marks_ != nullptr) {
+                    if (out.find('\n', from) != std::string::npos) {
+                        fail(p.line, "ours(...) holds a line break");
+                    }
+                    marks_->free.push_back({from, out.size() - from, p.value});
+                }
+                return;
+            }
+            case Part::Kind::OpenMark:
+                if (marks_ != nullptr && !marks_->open) {
+                    marks_->open = out.size();
+                }
+                return;
             case Part::Kind::Count: {
                 Bindings inner = bound;
                 for (long long i = p.from; i <= p.to; ++i) {
@@ -374,6 +433,19 @@ private:
                 return;
             }
             case Part::Kind::Name: appendName(p, bound, out); return;
+        }
+    }
+
+    // Marks of a repeated body, shifted to where this copy starts.
+    void mark(const Marks& inner, std::size_t at) {
+        if (marks_ == nullptr) {
+            return;
+        }
+        for (const TableSession::Free& f : inner.free) {
+            marks_->free.push_back({at + f.offset, f.length, f.choice});
+        }
+        if (inner.open && !marks_->open) {
+            marks_->open = at + *inner.open;
         }
     }
 
@@ -418,6 +490,7 @@ private:
     const SessionTable& table_;
     std::string_view program_;
     int depth_ = 0;
+    Marks* marks_ = nullptr;
 };
 
 SessionTable SessionTable::read(std::istream& in, const std::string& where) {
@@ -460,7 +533,15 @@ std::vector<TableSession> SessionTable::sessions(std::string_view program) const
     std::vector<TableSession> out;
     Expansion expand(*this, program);
     for (const Session& s : sessions_) {
-        out.push_back({s.name, expand.of(s.input), expand.of(s.output)});
+        Expansion::Marks marks;
+        TableSession t{s.name, expand.of(s.input), expand.of(s.output, {}, &marks), s.open, 0, std::move(marks.free)};
+        if (marks.open && s.open.empty()) {
+            throw TableError(where_ + ":" + std::to_string(s.line) + ": the session \"" + s.name +
+                             "\" marks where its bytes are left open, but names no choice left open");
+        }
+        t.required = marks.open.value_or(t.output.size());
+        std::erase_if(t.free, [&](const TableSession::Free& f) { return f.offset >= t.required; });
+        out.push_back(std::move(t));
     }
     return out;
 }

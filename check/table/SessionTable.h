@@ -10,7 +10,9 @@
 // The scripted sessions of the two programs, read from their table (a text
 // file, sessions.txt, whose first lines describe its form): for each
 // program, named texts and the sessions built from them, each session what
-// is typed and every byte the program must write, ending with status 1.
+// is typed and every byte our program writes, ending with status 1. A
+// session also says which of its bytes every implementation must write
+// and which are our choice where the choice is left open.
 
 // A table that cannot be read: the file and line, and what is wrong there.
 class TableError : public std::runtime_error {
@@ -21,7 +23,21 @@ public:
 struct TableSession {
     std::string name;
     std::string input;
-    std::string output;
+    std::string output;  // every byte our program writes
+    // The choices left open that the session meets; none: every byte of
+    // the output and exit status 1 are required.
+    std::vector<std::string> open;
+    // The output's first `required` bytes are required (all of them when
+    // there is no `open` mark); past them, and after the end of input,
+    // whatever is written is a choice left open.
+    std::size_t required = 0;
+    // Spans of the required bytes where any text without a line break may
+    // stand, each with the choice it is.
+    struct Free {
+        std::size_t offset, length;  // our text's, in `output`
+        std::string choice;
+    };
+    std::vector<Free> free;
 };
 
 class SessionTable {
@@ -49,6 +65,7 @@ public:
     struct Session {
         std::string name;
         Parts input, output;
+        std::vector<std::string> open;
         bool hasInput = false, hasOutput = false;
         int line = 0;
     };
@@ -64,13 +81,14 @@ private:
 };
 
 // One part of a text: bytes, a named text (with arguments), a repetition, a
-// group or a numbered repetition.
+// group, a numbered repetition, a line any text may stand for (ours in its
+// body) or the mark after which the bytes are left open.
 struct SessionTable::Part {
-    enum class Kind { Bytes, Name, Repeat, Group, Count };
+    enum class Kind { Bytes, Name, Repeat, Group, Count, Free, OpenMark };
     Kind kind = Kind::Bytes;
-    std::string value;  // Bytes: the bytes; Name: the name; Count: the variable
+    std::string value;  // Bytes: the bytes; Name: the name; Count: the variable; Free: the choice
     std::vector<Parts> arguments;  // Name
-    Parts body;  // Repeat, Group, Count
+    Parts body;  // Repeat, Group, Count, Free
     long long from = 0, to = 0;  // Repeat: `to` times; Count: from..to
     int line = 0;
 };

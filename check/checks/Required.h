@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check/table/SessionTable.h"
+
+// How a program's output meets what a session requires: its required
+// bytes in order, any text without a line break where a choice is left
+// open within a line (S's prompt).
+struct RequiredMatch {
+    bool met = false;
+    std::size_t end = 0;   // where the required bytes end in the output, when met
+    std::string expected;  // the required bytes, the program's own text in each free line
+    struct Seen {
+        std::string choice, text;
+        bool ours;
+    };
+    std::vector<Seen> seen;  // each free line as the program wrote it
+};
+
+RequiredMatch matchRequired(std::string_view output, const TableSession& session);
+
+// A few bytes of output as they can be read on one line: "[QUIT]:\n..."
+std::string glimpse(std::string_view bytes, std::size_t most = 40);

@@ -1,0 +1,68 @@
+#include "check/cli/HelpFormat.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+constexpr std::size_t optionsColumn = 24;
+
+}  // namespace
+
+std::size_t terminalWidth() {
+    const char* columns = std::getenv("COLUMNS");
+    char* end = nullptr;
+    const long width = columns != nullptr ? std::strtol(columns, &end, 10) : 0;
+    return width >= 40 && width <= 1000 && end != columns && *end == '\0' ? static_cast<std::size_t>(width) : 80;
+}
+
+std::string wrapped(const std::string& text, std::size_t width) {
+    std::string out;
+    std::size_t lineLength = 0;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        if (text[from] == '\n') {
+            out += '\n';
+            lineLength = 0;
+            ++from;
+            continue;
+        }
+        const std::size_t end = std::min(text.find_first_of(" \n", from), text.size());
+        const std::string word = text.substr(from, end - from);
+        if (lineLength > 0 && lineLength + 1 + word.size() > width) {
+            out += '\n';
+            lineLength = 0;
+        } else if (lineLength > 0) {
+            out += ' ';
+            ++lineLength;
+        }
+        out += word;
+        lineLength += word.size();
+        from = end < text.size() && text[end] == ' ' ? end + 1 : end;
+    }
+    return out;
+}
+
+std::string hanging(const std::string& text, std::size_t indent, std::size_t width) {
+    const std::string margin(indent, ' ');
+    std::string out = margin;
+    for (const char c : wrapped(text, width - indent)) {
+        out += c;
+        if (c == '\n') {
+            out += margin;
+        }
+    }
+    return out;
+}
+
+HelpFormat::HelpFormat(std::size_t width) : width_(width) {
+    column_width(optionsColumn);
+}
+
+std::string HelpFormat::make_option_desc(const CLI::Option* option) const {
+    return wrapped(CLI::Formatter::make_option_desc(option), width_ - optionsColumn);
+}
+
+std::string HelpFormat::make_description(const CLI::App* app) const {
+    return wrapped(app->get_description(), width_) + "\n";
+}
