@@ -42,7 +42,8 @@ function stateOf(run) {
 }
 
 export class Controls {
-  // actions: {start(program), stop(), closeInput(), newRun(), saveTranscript(), saveSession()}
+  // actions: {start(program), stop(), closeInput(), newRun(), saveTranscript(), saveSession(),
+  //           copyLink() (the link to offer)}
   constructor(actions) {
     this.actions = actions;
     this.program = "fast";
@@ -57,6 +58,21 @@ export class Controls {
     $("new-run").addEventListener("click", () => actions.newRun());
     $("save").addEventListener("click", () => actions.saveTranscript());
     $("save-session").addEventListener("click", () => actions.saveSession());
+    $("copy-link").addEventListener("click", () => this.copyLink(actions.copyLink()));
+  }
+
+  // The link goes to the clipboard where the browser allows, and stands in
+  // a box below the toolbar either way, selected, to copy by hand.
+  copyLink(link) {
+    const box = $("session-link");
+    box.value = link;
+    $("link-out").hidden = false;
+    box.select();
+    const said = $("link-said");
+    said.textContent = "Anyone who opens this link sees this session typed again.";
+    navigator.clipboard?.writeText(link).then(
+      () => { said.textContent = "Copied. Anyone who opens the link sees this session typed again."; },
+      () => {});
   }
 
   // Arrow keys move along the switch, as in any radio group.
@@ -93,6 +109,7 @@ export class Controls {
     $("new-run").classList.toggle("primary", !live);
     $("save").disabled = !run;
     $("save-session").disabled = !run;
+    $("copy-link").disabled = !run;
     document.body.dataset.run = run ? run.state : "none";
     // Look again once a slow answer has become "working".
     clearTimeout(this.timer);

@@ -1,43 +1,74 @@
 // The page: one of the two programs runs in a worker behind a terminal, and
 // every snapshot of its tree and every E it runs are drawn beside it. This
 // module only wires the parts together; each keeps its own state.
+import { Answer } from "./answer.js";
+import { listenCommandKeys } from "./command-keys.js";
 import { Controls, download } from "./controls.js";
+import { CostPanel } from "./cost-panel.js";
 import { ExperimentPanel } from "./experiment-panel.js";
 import { installLab } from "./lab.js";
 import { keepInView } from "./layout.js";
 import { encode, LineEditor } from "./line-editor.js";
+import { Replay, replayAsked, replayLink } from "./replay.js";
 import { Run } from "./run.js";
 import { NOTE, Screen, withReturns } from "./screen.js";
 import { Stopwatch } from "./stopwatch.js";
+import { insertsFor, Switcher } from "./switcher.js";
+import { scrollByDrag } from "./terminal-touch.js";
+import { typeInputEvents } from "./text-input.js";
 import { TreePanel } from "./tree-panel.js";
 
 const $ = (id) => document.getElementById(id);
+const grouped = (n) => n.toLocaleString("en-US");
 
 const screen = new Screen($("terminal"));
 keepInView(screen);
+scrollByDrag(screen);
 const tree = new TreePanel($("tree-panel"));
 const experiment = new ExperimentPanel($("experiment-panel"));
-const stopwatch = new Stopwatch($("stopwatch"));
+const answer = new Answer($("answer"));
+const costs = new CostPanel($("cost-chart"));
+const stopwatch = new Stopwatch($("stopwatch"), (entry) => {
+  $("last-time").textContent = entry.text;
+  costs.add(entry);
+});
+const switcher = new Switcher($("switch-dialog"));
 let current = null;  // the run on the page; the Run itself says whether it is live
+let lastTree = null;  // the current run's tree as last posted
 
-const events = {
-  output: (bytes) => screen.write(withReturns(bytes)),
-  idle: () => {
-    stopwatch.prompted();
-    editor.programWaits();
-    screen.makeReadable();
-  },
-  tree: (snapshot) => {
-    stopwatch.commandDone(snapshot.command, snapshot.size);
-    tree.show(snapshot);
-  },
-  experiment: (e) => {
-    stopwatch.experimentDone(e.n);
-    experiment.show(e);
-  },
-  ended: (run) => screen.note(endText(run), run.state === "failed" ? NOTE.error : NOTE.warn),
-  changed: (run) => { if (run === current) controls.update(run); },
-};
+// What one run tells the page; a run no longer on the page is not heard.
+function eventsFor(runOf) {
+  const mine = (handler) => (...args) => { if (runOf() === current) handler(...args); };
+  return {
+    output: mine((bytes, own) => {
+      screen.write(withReturns(bytes));
+      answer.write(own);
+    }),
+    idle: mine(() => {
+      stopwatch.prompted();
+      editor.programWaits();
+      answer.waits();
+      screen.makeReadable();
+      replay.programWaits();
+    }),
+    tree: mine((snapshot) => {
+      lastTree = snapshot;
+      stopwatch.commandDone(snapshot.command, snapshot);
+      answer.commandDone(snapshot.command);
+      tree.show(snapshot);
+    }),
+    experiment: mine((e) => {
+      stopwatch.experimentDone(e.n);
+      experiment.show(e);
+    }),
+    ended: mine((r) => {
+      answer.ended();
+      replay.stop("The program ended");
+      screen.note(endText(r), r.state === "failed" ? NOTE.error : NOTE.warn);
+    }),
+    changed: mine((r) => controls.update(r)),
+  };
+}
 
 function endText(run) {
   switch (run.state) {
@@ -52,46 +83,99 @@ function endText(run) {
   }
 }
 
-function start(program) {
+const treeSize = () => (current && lastTree ? lastTree.size : 0);
+const dates = (n) => `${grouped(n)} ${n === 1 ? "date" : "dates"}`;
+
+// A fresh run of program; `carried`: input that rebuilds a tree in it.
+function start(program, carried = null) {
   if (program !== "fast" && program !== "slow") {
     throw new TypeError(`no program ${JSON.stringify(program)}: "fast" or "slow"`);
   }
-  current?.stop();
+  const left = current?.isLive() && !carried ? treeSize() : 0;
+  const from = current?.program;
+  const old = current;
+  current = null;
+  old?.stop();
+  lastTree = null;
   controls.showProgram(program);
   screen.reset();
   editor.reset();
   stopwatch.reset();
+  answer.reset();
   tree.clear();
   experiment.clear();
-  const run = new Run(program, events);
+  const run = new Run(program, eventsFor(() => run));
   current = run;
+  if (left > 0) {
+    screen.note(`The ${from} program's tree of ${dates(left)} was left behind with its run.`, NOTE.quiet);
+  }
+  if (carried) {
+    screen.note(`Carrying ${dates(carried.size)} from the ${from} program, typed in as I commands.`, NOTE.quiet);
+    send(insertsFor(carried));
+  }
   screen.note(`Starting the ${program} program…`, NOTE.quiet);
   controls.update(run);
   return run.started.promise;
+}
+
+// The switch: the program already running stays; another is offered the tree.
+async function choose(program) {
+  if (current?.isLive() && current.program === program) {
+    return;
+  }
+  const size = treeSize();
+  if (!current?.isLive() || size === 0) {
+    start(program);
+    return;
+  }
+  const choice = await switcher.ask(current.program, program, size);
+  if (choice === null) {
+    controls.showProgram(current.program);
+    return;
+  }
+  start(program, choice === "carry" ? lastTree : null);
+}
+
+// Text for the run's input, as typed: echoed now if the program waits for
+// it, else by the worker where the program reads it.
+function send(text, shown = false) {
+  if (current?.waiting) {
+    stopwatch.started(text);
+  } else {
+    stopwatch.typedAhead(text);
+  }
+  current?.send(encode(text), shown);
 }
 
 // What the line editor sends goes to the run on the page.
 const editor = new LineEditor(screen, {
   accepting: () => Boolean(current?.accepting()),
   live: () => Boolean(current?.isLive()),
-  send(text, shown) {
-    if (current?.waiting) {
-      stopwatch.started(text);
-    }
-    current?.send(encode(text), shown);
-  },
+  send,
   echoed: (text) => current?.echoed(encode(text)),
   close: () => current?.close(),
   stop: () => current?.stop(),
 });
+typeInputEvents(screen, (text) => editor.typed(text));
+listenCommandKeys($("command-keys"), (text) => editor.typed(text));
+const replay = new Replay($("replay-note"), (line) => send(line));
 
 const controls = new Controls({
-  start: (program) => { start(program); screen.focus(); },
+  start: (program) => { choose(program).then(() => screen.focus()); },
   stop: () => { current?.stop(); screen.focus(); },
   closeInput: () => { current?.close(); screen.focus(); },
   newRun: () => { start(controls.program); screen.focus(); },
   saveTranscript: () => download(current.transcript.joined(), "transcript.txt"),
   saveSession: () => download(current.session.joined(), "session.txt"),
+  copyLink: () => replayLink(current.program, current.typed.joined()),
+});
+
+// Leaving a session that has input asks first.
+window.addEventListener("beforeunload", (event) => {
+  if (current && current.typed.bytes > 0) {
+    event.preventDefault();
+    event.returnValue = "";
+  }
 });
 
 installLab({
@@ -100,8 +184,12 @@ installLab({
   run: () => current,
   closeInput: () => current?.close(),
   stop: () => current?.stop(),
-  idle: () => (current ? current.idle(() => !tree.pending() && screen.drained()) : Promise.resolve()),
+  idle: () => (current ? current.idle(() => !tree.pending() && screen.drained() && !replay.active()) : Promise.resolve()),
 });
 
-start(new URLSearchParams(location.search).get("program") === "slow" ? "slow" : "fast");
+const asked = replayAsked();
+start(asked?.program ?? (new URLSearchParams(location.search).get("program") === "slow" ? "slow" : "fast"));
+if (asked) {
+  replay.begin(asked.lines);
+}
 screen.focus();

@@ -1,5 +1,5 @@
 // One run of a program in its worker, from start to its end: the input sent
-// to it, every byte it wrote (the transcript), what the terminal showed (the
+// to it (typed), every byte it wrote (the transcript), what the terminal showed (the
 // session), and whether it is live. Whoever draws listens through `events`.
 import { assetUrl, loadProgram } from "./program-loader.js";
 
@@ -56,7 +56,8 @@ function withoutEcho(bytes, echo) {
 }
 
 export class Run {
-  // events: {output(bytes), idle(), tree(snapshot), experiment(e), ended(run), changed(run)}
+  // events: {output(bytes, own), idle(), tree(snapshot), experiment(e), ended(run), changed(run)};
+  // own: the program's bytes of that output, without the echoed input
   constructor(program, events) {
     this.program = program;
     this.events = events;
@@ -69,6 +70,7 @@ export class Run {
     this.failure = null;
     this.transcript = new Recording();
     this.session = new Recording();
+    this.typed = new Recording();  // every byte sent to the program
     this.started = deferred();
     this.exited = deferred();
     this.idleWaiters = [];
@@ -115,11 +117,13 @@ export class Run {
         this.started.resolve();
         this.events.changed(this);
         break;
-      case "output":
-        this.transcript.add(withoutEcho(message.bytes, message.echo));
+      case "output": {
+        const own = withoutEcho(message.bytes, message.echo);
+        this.transcript.add(own);
         this.session.add(message.bytes);
-        this.events.output(message.bytes);
+        this.events.output(message.bytes, own);
         break;
+      }
       case "idle":
         this.idleArrived(message.seq);
         break;
@@ -154,6 +158,7 @@ export class Run {
     if (!this.accepting()) {
       return false;
     }
+    this.typed.add(bytes.slice());
     const copy = bytes.slice();
     this.post({ type: "input", bytes: copy, seq: ++this.seq, shown }, [copy.buffer]);
     this.busy();

@@ -1,7 +1,9 @@
 // The terminal on the page and the queue of what it has still to show. The
 // queue is bounded: when far more waits than anyone can read, the oldest
 // waiting bytes are left off the screen and a line says how many (the run's
-// transcript keeps every byte). Dropping costs what it removes.
+// transcript keeps every byte).
+import { OutputQueue } from "./output-queue.js";
+
 const IN_FLIGHT_BYTES = 256 * 1024;
 const BACKLOG_BYTES = 4 * 1024 * 1024;
 const BACKLOG_KEPT = 512 * 1024;
@@ -16,6 +18,9 @@ const THEME = {
 };
 
 const grouped = (n) => n.toLocaleString("en-US");
+
+const skipNote = (dropped) => `\r\n\x1b[38;2;169;180;204m[${grouped(dropped)} bytes of output are not shown here; ` +
+  "Save transcript keeps them]\x1b[0m\r\n";
 
 // The terminal needs "\r\n" where the program writes "\n"; nothing else changes.
 export function withReturns(bytes) {
@@ -36,49 +41,6 @@ export function withReturns(bytes) {
   return out;
 }
 
-// Chunks in arrival order; taking from the front moves an index.
-class ChunkQueue {
-  constructor() {
-    this.clear();
-  }
-
-  clear() {
-    this.items = [];
-    this.head = 0;
-    this.bytes = 0;
-  }
-
-  get length() {
-    return this.items.length - this.head;
-  }
-
-  push(chunk) {
-    this.items.push(chunk);
-    this.bytes += chunk.length;
-  }
-
-  shift() {
-    const chunk = this.items[this.head];
-    this.items[this.head++] = undefined;
-    this.bytes -= chunk.length;
-    if (this.head > 4096 && this.head * 2 > this.items.length) {
-      this.items = this.items.slice(this.head);
-      this.head = 0;
-    }
-    return chunk;
-  }
-
-  // Drops from the front until at most `keep` bytes wait (the last chunk
-  // stays); returns how many bytes went.
-  dropOldest(keep) {
-    let dropped = 0;
-    while (this.bytes > keep && this.length > 1) {
-      dropped += this.shift().length;
-    }
-    return dropped;
-  }
-}
-
 export class Screen {
   constructor(element) {
     this.element = element;
@@ -94,7 +56,7 @@ export class Screen {
     this.fitAddon = new FitAddon.FitAddon();
     this.term.loadAddon(this.fitAddon);
     this.term.open(element);
-    this.queue = new ChunkQueue();
+    this.queue = new OutputQueue(BACKLOG_BYTES, BACKLOG_KEPT, skipNote);
     this.inFlight = 0;
     this.generation = 0;
     this.atLineStart = true;
@@ -130,21 +92,7 @@ export class Screen {
     const last = typeof data === "string" ? data.charCodeAt(length - 1) : data[length - 1];
     this.atLineStart = last === 10;
     this.queue.push(data);
-    if (this.queue.bytes > BACKLOG_BYTES) {
-      this.skipAhead();
-    }
     this.pump();
-  }
-
-  skipAhead() {
-    const left = this.queue.dropOldest(BACKLOG_KEPT);
-    const kept = [];
-    while (this.queue.length > 0) {
-      kept.push(this.queue.shift());
-    }
-    this.queue.push(`\r\n\x1b[38;2;169;180;204m[${grouped(left)} bytes of output are not shown here; ` +
-                    `Save transcript keeps them]\x1b[0m\r\n`);
-    kept.forEach((chunk) => this.queue.push(chunk));
   }
 
   pump() {

@@ -1,8 +1,10 @@
 // The page as the stopwatch: each command's wall time, from the Enter of
-// the line that set it going to the program's next prompt, shown beside the
-// terminal. The programs print no times of their own (T is there to be timed).
+// the line that set it going (or, for a line typed ahead, from the prompt it
+// was read at) to the end of the command, kept for the whole page's
+// session, the newest first. The programs print no times of their own (T is
+// there to be timed). Whoever listens is told of each entry.
 const grouped = (n) => n.toLocaleString("en-US");
-const KEPT = 4;
+const KEPT = 2000;
 
 function durationText(ms) {
   if (ms < 1000) {
@@ -15,75 +17,100 @@ function durationText(ms) {
   return `${minutes} min ${Math.round((ms - minutes * 60000) / 1000)} s`;
 }
 
+const dates = (n) => `${grouped(n)} ${n === 1 ? "date" : "dates"}`;
+
 // The last whole number on a line: T's count or E's size as typed.
 function lastNumber(line) {
-  const numbers = line.match(/-?\d+/g);
+  const numbers = line?.match(/-?\d+/g);
   return numbers ? Number(numbers[numbers.length - 1]) : null;
 }
 
 // What one finished command did, in a few words.
-function describe(letter, line, size, n) {
+function describe({ letter, line, size, n }) {
   const upper = letter.toUpperCase();
   switch (upper) {
     case "T": {
       const count = lastNumber(line);
-      return count === null ? "T" : `T: ${grouped(count)} dates in and out`;
+      return count === null ? "T" : `T: ${dates(count)} in and out`;
     }
     case "E":
-      return n === null ? "E" : `E: 200 trees of ${grouped(n)} dates`;
+      return n === null ? "E" : `E: 200 trees of ${dates(n)}`;
     case "D":
-      return `D: ${grouped(size)} dates listed`;
+      return `D: ${dates(size)} listed`;
     case "H":
-      return `H: the height of ${grouped(size)} dates`;
+      return `H: the height of ${dates(size)}`;
     default:
       return upper;
   }
 }
 
 export class Stopwatch {
-  constructor(list) {
+  // list: the <ol> the entries go in; listener(entry) hears of each, where
+  // entry is {letter, program, size, height, ms, text}.
+  constructor(list, listener = () => {}) {
     this.list = list;
-    this.reset();
+    this.listener = listener;
+    this.open = null;      // the command under way since an Enter
+    this.promptAt = null;  // when the last command ended, while no prompt has waited since
+    this.ahead = [];       // lines typed ahead, in order
+    this.n = null;
   }
 
+  // A new run: whatever was under way is not timed.
   reset() {
-    this.timing = null;
-    this.list.replaceChildren();
+    this.open = null;
+    this.promptAt = null;
+    this.ahead = [];
+    this.n = null;
   }
 
   // A line went to a program that was waiting for it.
   started(line) {
-    this.timing = { at: performance.now(), line, letter: null, size: 0, n: null };
+    this.open = { at: performance.now(), line };
   }
 
-  // The command that line completed, with the tree it left.
-  commandDone(letter, size) {
-    if (this.timing) {
-      this.timing.letter = letter;
-      this.timing.size = size;
-    }
+  // A line went to a program still at work: it starts at its own prompt.
+  typedAhead(line) {
+    this.ahead.push(line);
   }
 
   experimentDone(n) {
-    if (this.timing) {
-      this.timing.n = n;
-    }
+    this.n = n;
   }
 
-  // The program prompts again: the command's time is known.
-  prompted() {
-    const t = this.timing;
-    this.timing = null;
-    if (!t || !t.letter) {
-      return null;
+  // The command ended with the tree it left: one entry, and the next
+  // command, if typed ahead, starts now.
+  commandDone(letter, snapshot) {
+    const now = performance.now();
+    const from = this.open ?? (this.promptAt !== null ? { at: this.promptAt, line: this.ahead.shift() } : null);
+    this.open = null;
+    this.promptAt = now;
+    const n = this.n;
+    this.n = null;
+    if (!from) {
+      return;
     }
-    const text = `${describe(t.letter, t.line, t.size, t.n)}, ${durationText(performance.now() - t.at)}`;
+    const entry = { letter, program: snapshot.program, size: snapshot.size, height: snapshot.height,
+                    ms: now - from.at, line: from.line, n };
+    entry.text = `${describe(entry)}, ${durationText(entry.ms)}`;
+    this.add(entry);
+  }
+
+  // The program waits for input: what comes next starts at an Enter.
+  prompted() {
+    this.open = null;
+    this.promptAt = null;
+    this.ahead = [];
+  }
+
+  add(entry) {
     const item = document.createElement("li");
-    item.textContent = text;
+    item.textContent = entry.text;
+    item.dataset.program = entry.program;
     this.list.prepend(item);
     while (this.list.children.length > KEPT) {
       this.list.lastElementChild.remove();
     }
-    return text;
+    this.listener(entry);
   }
 }

@@ -174,7 +174,9 @@ test("zoomed in any way, the labels stay on the stage and Fit by a mouse click f
   await drawn();
   const fitted = await firstNode();
   assert.equal(fitted[2], "1.000");
+  // The mouse reaches only what is on screen.
   const centre = await page.$eval(".tree-drawing", (d) => {
+    d.scrollIntoView({ block: "nearest" });
     const box = d.getBoundingClientRect();
     return { x: box.left + box.width * 0.2, y: box.top + box.height * 0.5 };
   });

@@ -129,17 +129,19 @@ test("Tab leaves the terminal and reaches every control in order", { timeout: 30
   await lab.idle();
   await page.focus('#program-switch [aria-checked="true"]');
   const order = [];
-  for (let i = 0; i < 9; i++) {
+  for (let i = 0; i < 11; i++) {
     order.push(await page.evaluate(() => {
       const e = document.activeElement;
       return e.id || (e.dataset.program ? `switch:${e.dataset.program}` : e.closest("#terminal") ? "terminal"
-        : e.closest(".tree-drawing") ? "tree drawing" : e.tagName);
+        : e.closest(".tree-drawing") ? "tree drawing" : e.closest(".answer") ? "answer"
+        : e.getAttribute("href") ?? e.tagName);
     }));
     await page.keyboard.press("Tab");
   }
   const terminalAt = order.indexOf("terminal");
-  assert.deepEqual(order.slice(0, terminalAt + 3),
-                   ["switch:fast", "stop", "close-input", "save", "save-session", "terminal", "tree drawing", "fit"],
+  assert.deepEqual(order.slice(0, terminalAt + 5),
+                   ["switch:fast", "stop", "close-input", "save", "save-session", "copy-link", "terminal", "answer",
+                    "#cost-panel", "tree drawing", "fit"],
                    order.join(" "));
 });
 

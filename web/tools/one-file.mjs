@@ -59,11 +59,16 @@ async function onePage(site) {
       `<link rel="icon" href="${placeholder(`data:${TYPES[extname(path)]};base64,${read(path).toString("base64")}`)}"`)
     .replace(/<link rel="stylesheet" href="([^"]+)">/g, (_, path) =>
       `<style>\n${placeholder(inlined(text(path), "style", path))}\n</style>`)
-    .replace(/<script src="([^"]+)"><\/script>/g, (_, path) =>
+    .replace(/<script (?:defer )?src="([^"]+)"><\/script>/g, (_, path) =>
       `<script>\n${placeholder(inlined(text(path), "script", path))}\n</script>`)
     .replace(/<script type="module" src="([^"]+)"><\/script>/g, (_, path) =>
       `<script type="module">\n${placeholder(bundled(join(site, path)).then((js) => inlined(js, "script", path)))}\n</script>`);
-  const left = html.match(/\s(?:src|href)="(?!#|https?:|\u0000)[^"]*"/);
+  // The help page goes inside, shown when its address is the fragment #help.
+  const help = text("help.html").match(/<main class="help">([\s\S]*)<\/main>/)[1]
+    .replace('<a href="./">Back to the page</a>', '<a href="#">Back to the page</a>');
+  const withHelp = html.replace(/href="help\.html"/g, 'href="#help"')
+    .replace("</body>", () => `<section id="help" class="help help-inside">${help}</section>\n</body>`);
+  const left = withHelp.match(/\s(?:src|href)="(?!#|https?:|\u0000)[^"]*"/);
   if (left) {
     fail(`index.html refers to${left[0]}, which is not embedded`);
   }
@@ -72,7 +77,7 @@ async function onePage(site) {
   }
   parts.push(runTimeFiles(site));
   const filled = await Promise.all(parts);
-  return html.replace("</body>", () => `\u0000${parts.length - 1}\u0000</body>`)
+  return withHelp.replace("</body>", () => `\u0000${parts.length - 1}\u0000</body>`)
     .replace(/\u0000(\d+)\u0000/g, (_, k) => filled[k]);
 }
 

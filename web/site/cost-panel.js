@@ -1,0 +1,127 @@
+// What each H cost, for the whole visit: every H the stopwatch timed, a dot
+// at its tree's height and its time (a log scale), beside the 2^height
+// growth the slow height follows (drawn through the slow program's dots)
+// and the fast one's flat line (its cost grows with the nodes, not the
+// height).
+const SVG = "http://www.w3.org/2000/svg";
+const W = 560;
+const H = 260;
+const PAD = { left: 64, right: 16, top: 14, bottom: 40 };
+const FLOOR_MS = 0.01;
+
+function node(name, attributes, text) {
+  const e = document.createElementNS(SVG, name);
+  for (const [k, v] of Object.entries(attributes)) {
+    e.setAttribute(k, String(v));
+  }
+  if (text !== undefined) {
+    e.textContent = text;
+  }
+  return e;
+}
+
+function msText(ms) {
+  return ms >= 1000 ? `${+(ms / 1000).toPrecision(3)} s` : ms >= 1 ? `${+ms.toPrecision(3)} ms` : `${+ms.toPrecision(2)} ms`;
+}
+
+export class CostPanel {
+  constructor(chart) {
+    this.chart = chart;
+    this.points = [];  // {program, height, ms}
+    this.render();
+  }
+
+  // A stopwatch entry; only H's are kept.
+  add(entry) {
+    if (entry.letter.toUpperCase() === "H" && entry.height > 0) {
+      this.points.push({ program: entry.program, height: entry.height, ms: Math.max(FLOOR_MS, entry.ms) });
+      this.render();
+    }
+  }
+
+  // The factor c of ms = c · 2^height that fits the slow dots (their
+  // geometric mean), or null without one.
+  slowFactor() {
+    const slow = this.points.filter((p) => p.program === "slow");
+    if (slow.length === 0) {
+      return null;
+    }
+    return 2 ** (slow.reduce((sum, p) => sum + Math.log2(p.ms) - p.height, 0) / slow.length);
+  }
+
+  render() {
+    if (this.points.length === 0) {
+      const p = document.createElement("p");
+      p.className = "placeholder";
+      p.textContent = "No H timed yet. Build a chain in the slow program (insert dates in ascending order) and press H, " +
+                      "then one date more and H again: each date doubles the time.";
+      this.chart.replaceChildren(p);
+      return;
+    }
+    const heights = this.points.map((p) => p.height);
+    const hMin = Math.max(0, Math.min(...heights) - 1);
+    const hMax = Math.max(...heights) + 1;
+    const c = this.slowFactor();
+    const times = this.points.map((p) => p.ms);
+    let lo = Math.log10(Math.min(...times));
+    let hi = Math.log10(Math.max(...times));
+    lo = Math.floor(lo - 0.3);
+    hi = Math.ceil(Math.max(hi + 0.3, lo + 1));
+    const x = (h) => PAD.left + (h - hMin) / (hMax - hMin) * (W - PAD.left - PAD.right);
+    const y = (ms) => PAD.top + (hi - Math.log10(ms)) / (hi - lo) * (H - PAD.top - PAD.bottom);
+    const svg = node("svg", { viewBox: `0 0 ${W} ${H}`, class: "cost-svg", role: "img",
+                              "aria-label": this.summary(c) });
+    const grid = node("g", { class: "grid" });
+    for (let k = lo; k <= hi; k++) {
+      grid.append(node("line", { x1: PAD.left, x2: W - PAD.right, y1: y(10 ** k), y2: y(10 ** k) }),
+                  node("text", { x: PAD.left - 6, y: y(10 ** k) + 4, class: "tick y" }, msText(10 ** k)));
+    }
+    const step = Math.max(1, Math.ceil((hMax - hMin) / 10));
+    for (let h = Math.ceil(hMin); h <= hMax; h += step) {
+      grid.append(node("text", { x: x(h), y: H - PAD.bottom + 16, class: "tick x" }, String(h)));
+    }
+    grid.append(node("text", { x: (PAD.left + W - PAD.right) / 2, y: H - 6, class: "axis-title" }, "the tree's height"));
+    svg.append(grid);
+    if (c !== null) {
+      const at = [];
+      for (let h = hMin; h <= hMax; h += 0.25) {
+        const ms = c * 2 ** h;
+        if (Math.log10(ms) >= lo && Math.log10(ms) <= hi) {
+          at.push(`${x(h).toFixed(1)},${y(ms).toFixed(1)}`);
+        }
+      }
+      if (at.length > 1) {
+        svg.append(node("polyline", { points: at.join(" "), class: "growth" }));
+      }
+    }
+    const fast = this.points.filter((p) => p.program === "fast");
+    if (fast.length > 0) {
+      const typical = fast.map((p) => p.ms).sort((a, b) => a - b)[Math.floor(fast.length / 2)];
+      svg.append(node("line", { x1: PAD.left, x2: W - PAD.right, y1: y(typical), y2: y(typical), class: "flat" }));
+    }
+    for (const p of this.points) {
+      const dot = node("circle", { cx: x(p.height), cy: y(p.ms), r: 4.5, class: `dot ${p.program}` });
+      dot.append(node("title", {}, `${p.program}: height ${p.height}, ${msText(p.ms)}`));
+      svg.append(dot);
+    }
+    const legend = document.createElement("p");
+    legend.className = "cost-legend";
+    legend.innerHTML = '<span><i class="swatch slow"></i>the slow program\'s H</span>' +
+      '<span><i class="swatch growth"></i>c · 2<sup>height</sup> through them</span>' +
+      '<span><i class="swatch fast"></i>the fast program\'s H</span>';
+    const words = document.createElement("p");
+    words.className = "cost-words";
+    words.textContent = this.summary(c);
+    this.chart.replaceChildren(svg, legend, words);
+  }
+
+  summary(c) {
+    const n = this.points.length;
+    const counted = `${n} ${n === 1 ? "H" : "H's"} timed`;
+    if (c === null) {
+      return `${counted}, all by the fast program: one visit per node, whatever the height.`;
+    }
+    return `${counted}. The slow program's time doubles with each level: about ${msText(c * 2 ** 28)} ` +
+           `at height 28, ${msText(c * 2 ** 32)} at 32.`;
+  }
+}
