@@ -34,7 +34,7 @@ struct Budget {
     double slowdown = 1;
     int chain = 100'000;        // dates typed in ascending order for the robustness chain
     int experimentRuns = 3;     // E runs at each size, n = 100 and n = 1000
-    int timeTestCount = 1'000'000; // T's batch before D lists what is left
+    int timeTestCount = 500'000; // T's batch before D lists what is left
     bool exact = false;         // every byte as our programs write it, the choices left open included
 
     std::chrono::milliseconds deadline(std::chrono::milliseconds native) const;

@@ -3,9 +3,12 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <thread>
 #include <tuple>
+#include <algorithm>
 
 #include "check/checks/Checks.h"
+#include "check/checks/Dialogue.h"
 #include "check/checks/Experiments.h"
 #include "check/math/RandomDateLaw.h"
 #include "check/math/Summaries.h"
@@ -125,35 +128,101 @@ Outcome summaries(const std::vector<Experiment>& experiments, Role role) {
             ""};
 }
 
+// E's time from n = 100 to n = 1000 against the height each program must
+// use: the single-visit height's E grows about as building the trees does
+// (some 10 times), the recomputing one's as its cost (some 500 times);
+// the bound between them leaves a factor of 7 either way for the load.
+constexpr double ownHeightBound = 70;
+
+Outcome ownHeightVerdict(const std::vector<double>& at100, const std::vector<double>& at1000, Role role) {
+    const double small = *std::min_element(at100.begin(), at100.end());
+    const double large = *std::min_element(at1000.begin(), at1000.end());
+    const double growth = large / std::max(small, 1e-6);
+    const bool recomputing = growth > ownHeightBound;
+    const bool holds = recomputing == (role == Role::Slow);
+    char text[160];
+    std::snprintf(text, sizeof text, "E of 1000 dates %s, of 100 dates %s: %.0f times longer, ", duration(large).c_str(),
+                  duration(small).c_str(), growth);
+    return {holds, text + std::string(recomputing ? "as with the recomputing height" : "as with the single-visit height") +
+                       (holds ? "" : role == Role::Slow ? ", where the slow program's E must recompute"
+                                                        : ", where the fast program's E must visit each node once"),
+            ""};
+}
+
 Check experimentCheck(const Program& program, const Budget& budget) {
-    std::string typed;
-    for (const long long n : experimentSizes) {
-        for (int i = 0; i < budget.experimentRuns; ++i) {
-            typed += "e " + std::to_string(n) + "\n";
-        }
-    }
-    typed += "q\n";
     const bool slow = program.role == Role::Slow;
     // The slow height takes some 7 s an E of 1000 dates natively.
-    const auto deadline = budget.deadline(std::chrono::seconds(slow ? 60 + 40 * budget.experimentRuns : 60));
+    const auto deadline = budget.deadline(std::chrono::seconds(slow ? 60 : 30));
     return {Group::Random, program.role,
             {"E: 200 heights of n = 100 by the exact law", "E: 200 heights of n = 1000 by the exact law",
-             "E: the summary from the printed heights"},
-            [typed, deadline, command = program.command, role = program.role, runs = budget.experimentRuns] {
-                const Transcript run = transcriptOf(command, typed, deadline, 256 << 20);
-                if (const auto why = unfinished(run)) {
-                    return std::vector<Outcome>(3, Outcome{false, *why, ""});
+             "E: the summary from the printed heights", "E measures with the program's own height"},
+            [deadline, command = program.command, role = program.role, runs = budget.experimentRuns] {
+                Dialogue d(command);
+                std::string output;
+                std::vector<double> seconds[2];
+                bool answered = d.answer("", 1, deadline);
+                for (std::size_t k = 0; k < 2 && answered; ++k) {
+                    for (int i = 0; i < runs && answered; ++i) {
+                        answered = d.answer("e " + std::to_string(experimentSizes[k]) + "\n", 1, deadline);
+                        output += d.reply();
+                        seconds[k].push_back(d.seconds());
+                    }
                 }
-                const std::vector<Experiment> experiments = experimentsIn(run.output);
+                if (!answered) {
+                    return std::vector<Outcome>(4, Outcome{false, "E did not end within " +
+                                                                      duration(deadline.count() / 1e3), ""});
+                }
+                const std::vector<Experiment> experiments = experimentsIn(output);
                 return std::vector<Outcome>{lawOf(experiments, 100, runs), lawOf(experiments, 1000, runs),
-                                            summaries(experiments, role)};
+                                            summaries(experiments, role),
+                                            ownHeightVerdict(seconds[0], seconds[1], role)};
             },
             false, slow ? 7.0 * budget.experimentRuns : 1};
+}
+
+// Heights of E with n = 20, twice in one run, then once in a run started
+// a second later: a program seeded once from the clock gives different
+// heights each time (two equal runs of 200 heights by chance: never seen).
+Check seedCheck(const Program& program, const Budget& budget) {
+    const auto deadline = budget.deadline(std::chrono::seconds(20));
+    return {Group::Random, program.role, {"seeded once from the clock: heights differ within a run and across runs"},
+            [deadline, command = program.command] {
+                const auto heightsOf = [&](const std::string& typed) {
+                    std::vector<std::vector<int>> all;
+                    const Transcript run = transcriptOf(command, typed, deadline, 16 << 20);
+                    for (const Experiment& e : experimentsIn(run.output)) {
+                        all.push_back(e.heights);
+                    }
+                    return all;
+                };
+                const auto start = std::chrono::steady_clock::now();
+                const auto first = heightsOf("e 20\ne 20\nq\n");
+                std::this_thread::sleep_until(start + std::chrono::milliseconds(1100));
+                const auto second = heightsOf("e 20\nq\n");
+                if (first.size() != 2 || second.size() != 1) {
+                    return std::vector<Outcome>{{false, "E with n = 20 did not print its trees", ""}};
+                }
+                if (first[0] == first[1]) {
+                    return std::vector<Outcome>{{false, "two E's in one run printed the same 200 heights: "
+                                                        "the source is seeded again for each", ""}};
+                }
+                if (first[0] == second[0]) {
+                    return std::vector<Outcome>{{false, "two runs 1.1 s apart printed the same 200 heights: "
+                                                        "the seed does not come from the clock", ""}};
+                }
+                return std::vector<Outcome>{{true, "two E's in one run and a run 1.1 s later: three sets of heights",
+                                             ""}};
+            },
+            false, 1.2};
 }
 
 struct Listed {
     long long year, month, day;
 };
+
+std::string shownDate(const Listed& d) {
+    return std::to_string(d.month) + "/" + std::to_string(d.day) + "/" + std::to_string(d.year);
+}
 
 // The dates D listed: the lines that hold a date and nothing else, but for
 // the blank that starts every line after the first.
@@ -172,53 +241,121 @@ std::vector<Listed> listedDates(const std::string& output) {
     return dates;
 }
 
-Outcome timeTestVerdict(const std::vector<Listed>& dates, int count) {
-    // Dates lost to repeats in the first batch and to removals that hit.
-    const double lost = 1.5 * count * static_cast<double>(count) * coincidence();
-    const double most = lost + 6 * std::sqrt(lost) + 6;
+// Every date one randomize can make, strictly ascending, the date typed
+// before T gone.
+Outcome listingVerdict(const std::vector<Listed>& dates) {
     for (std::size_t i = 0; i < dates.size(); ++i) {
         const Listed& d = dates[i];
-        const std::string shown = std::to_string(d.month) + "/" + std::to_string(d.day) + "/" + std::to_string(d.year);
         if (d.year == 99999) {
             return {false, "5/5/99999, typed before T, is still listed: T kept the tree it found", ""};
         }
         if (!isRandomDate(d.year, d.month, d.day)) {
-            return {false, shown + " is listed, which randomize cannot make", ""};
+            return {false, shownDate(d) + " is listed, which randomize cannot make", ""};
         }
         const Listed& p = i > 0 ? dates[i - 1] : d;
         if (i > 0 && std::tie(p.year, p.month, p.day) >= std::tie(d.year, d.month, d.day)) {
-            return {false, "date " + grouped(static_cast<long long>(i + 1)) + ", " + shown + ", follows " +
-                               std::to_string(p.month) + "/" + std::to_string(p.day) + "/" +
-                               std::to_string(p.year) + ": not ascending",
+            return {false, "date " + grouped(static_cast<long long>(i + 1)) + ", " + shownDate(d) + ", follows " +
+                               shownDate(p) + (p.year == d.year && p.month == d.month && p.day == d.day
+                                                   ? ": listed twice" : ": not ascending"),
                     ""};
         }
     }
-    const auto missing = static_cast<double>(count) - static_cast<double>(dates.size());
-    const std::string figures = grouped(static_cast<long long>(dates.size())) + " dates of a batch of " +
-                                grouped(count) + " (about " + withDecimals(lost, 0) + " fewer expected)";
-    if (missing < 0 || missing > most) {
-        return {false, figures, ""};
+    return {true, grouped(static_cast<long long>(dates.size())) +
+                      " dates, ascending, each one randomize can make, 5/5/99999 gone", ""};
+}
+
+// A count against its expected value, refused beyond six standard
+// deviations (a false alarm in some 500 million runs).
+Outcome countVerdict(const std::string& what, double seen, double expected, double variance,
+                     const std::string& fault) {
+    const double sd = std::sqrt(variance);
+    const bool holds = std::abs(seen - expected) <= 6 * sd;
+    return {holds, what + ": " + grouped(std::llround(seen)) + " listed, " + grouped(std::llround(expected)) + " ± " +
+                       grouped(std::llround(sd)) + " expected" + (holds ? "" : fault), ""};
+}
+
+// A chi-square test of the listed dates' cells against the law's.
+Outcome cellsVerdict(const std::string& what, const std::vector<std::int64_t>& counts,
+                     const std::vector<double>& expected) {
+    double total = 0;
+    for (const double e : expected) {
+        total += e;
     }
-    return {true, figures + ", ascending, each one randomize can make, 5/5/99999 gone", ""};
+    std::vector<double> mass;
+    for (const double e : expected) {
+        mass.push_back(e / total);
+    }
+    const auto fit = chiSquareTest(counts, mass);
+    if (!fit) {
+        return {false, what + ": too few cells for a test", ""};
+    }
+    char test[96];
+    std::snprintf(test, sizeof test, ": chi-square %.1f on %d degrees of freedom, p = %.2g", fit->chiSquare,
+                  fit->degreesOfFreedom, fit->pValue);
+    return {fit->pValue >= lawRefused, what + test, ""};
+}
+
+// The dates T leaves, held to randomize's law: how many, by year (year 0
+// among them), by month, by day of each month (29 February at its rate).
+std::vector<Outcome> lawVerdicts(const std::vector<Listed>& dates, int count) {
+    static const ListedLaw law = listedLaw(count);
+    std::vector<std::int64_t> years(law.byYear.size()), months(12), days(law.byDay.size());
+    double leapDays = 0;
+    for (const Listed& d : dates) {
+        if (!isRandomDate(d.year, d.month, d.day)) {
+            continue;
+        }
+        ++years[static_cast<std::size_t>(d.year)];
+        ++months[static_cast<std::size_t>(d.month - 1)];
+        ++days[dayCell(d.month, d.day)];
+        leapDays += d.month == 2 && d.day == 29 ? 1 : 0;
+    }
+    Outcome batches = countVerdict("after T's insertions less its removals that hit",
+                                   static_cast<double>(dates.size()), law.total, law.variance,
+                                   ": T's removals are not as they must be (skipped, or removing more than their date)");
+    Outcome byYear = cellsVerdict("years 0 to 32767", years, law.byYear);
+    if (years[0] == 0) {
+        byYear = {false, "no date of year 0 listed, " + withDecimals(law.byYear[0], 1) +
+                             " expected (a false alarm once in " +
+                             withDecimals(std::exp(law.byYear[0]) / 1e6, 1) + " million runs)", ""};
+    }
+    Outcome byMonth = cellsVerdict("months", months, law.byMonth);
+    Outcome byDay = cellsVerdict("days of each month", days, law.byDay);
+    const Outcome leap = countVerdict("29 February", leapDays, law.leapDays, law.leapDays, "");
+    if (byDay.holds && !leap.holds) {
+        byDay = leap;
+    } else {
+        byDay.evidence += "; " + leap.evidence;
+    }
+    return {batches, byYear, {byMonth.holds && byDay.holds, byMonth.evidence + "; " + byDay.evidence, ""}};
 }
 
 Check timeTestCheck(const Program& program, const Budget& budget) {
     const int count = budget.timeTestCount;
     const std::string typed = "i 5 5 99999\nt " + std::to_string(count) + "\nd\nq\n";
     const auto deadline = budget.deadline(std::chrono::seconds(60));
-    return {Group::Random, program.role, {"T then D: random dates, ascending, the old tree gone"},
+    return {Group::Random, program.role,
+            {"T then D: random dates, ascending, the old tree gone",
+             "T's two batches: as many listed as insertions less removals leave",
+             "randomize's years: 0 to 32767, year 0 among them, uniform",
+             "randomize's months and days by their law, 29 February in leap years"},
             [typed, count, deadline, command = program.command] {
-                const Transcript run = transcriptOf(command, typed, deadline, 64 << 20);
+                const Transcript run = transcriptOf(command, typed, deadline, 256 << 20);
                 if (const auto why = unfinished(run)) {
-                    return std::vector<Outcome>{{false, *why, ""}};
+                    return std::vector<Outcome>(4, Outcome{false, *why, ""});
                 }
-                return std::vector<Outcome>{timeTestVerdict(listedDates(run.output), count)};
+                const std::vector<Listed> dates = listedDates(run.output);
+                std::vector<Outcome> outcomes{listingVerdict(dates)};
+                for (Outcome& o : lawVerdicts(dates, count)) {
+                    outcomes.push_back(std::move(o));
+                }
+                return outcomes;
             },
-            false, 0.2};
+            false, 2.0 * count / 500'000};
 }
 
 }  // namespace
 
 std::vector<Check> randomChecks(const SessionTable&, const Program& program, const Budget& budget) {
-    return {experimentCheck(program, budget), timeTestCheck(program, budget)};
+    return {experimentCheck(program, budget), timeTestCheck(program, budget), seedCheck(program, budget)};
 }

@@ -8,16 +8,14 @@ namespace {
 using std::chrono::milliseconds;
 using namespace std::string_literals;
 
-constexpr std::string_view kept = "3/7/2011\n";  // listed by D when the tree kept it
+constexpr std::string_view kept_ = "3/7/2011\n";  // listed by D when the tree kept it
 const std::string forty(40, '9');
 
-// A run whose input is odd or ends early: it must end within the deadline,
-// without a signal and without writing on and on; when `listed` is not
-// empty, D must still list that date.
-Check endsCheck(const Program& program, const Budget& budget, std::string behaviour, std::string typed,
-                std::string_view listed = {}) {
+// A run whose input ends early: it must end within the deadline, without
+// a signal and without writing on and on; its exit status is its own.
+Check endsCheck(const Program& program, const Budget& budget, std::string behaviour, std::string typed) {
     return {Group::Robust, program.role, {std::move(behaviour)},
-            [command = program.command, typed = std::move(typed), listed, deadline = budget.deadline(milliseconds(20'000))] {
+            [command = program.command, typed = std::move(typed), deadline = budget.deadline(milliseconds(20'000))] {
                 const Transcript run = transcriptOf(command, typed, deadline, 64 << 20);
                 const std::string size = grouped(static_cast<long long>(run.output.size())) + " bytes";
                 if (run.stopped == Transcript::Stop::Deadline) {
@@ -29,14 +27,91 @@ Check endsCheck(const Program& program, const Budget& budget, std::string behavi
                 if (run.status >= Process::signalled) {
                     return std::vector<Outcome>{{false, describeStatus(run.status), ""}};
                 }
-                if (!listed.empty() && run.output.find(std::string(listed)) == std::string::npos) {
-                    return std::vector<Outcome>{{false, "D no longer lists " + std::string(listed.substr(0, listed.size() - 1)) +
-                                                            ", typed before: the tree was not kept", ""}};
-                }
-                return std::vector<Outcome>{{true, "ended, " + describeStatus(run.status) + ", " + size +
-                                                       (listed.empty() ? "" : ", the tree kept"), ""}};
+                Outcome o{true, "ended, " + describeStatus(run.status) + ", " + size, ""};
+                o.notes.emplace_back("end of input", "the run ends, " + describeStatus(run.status));
+                return std::vector<Outcome>{o};
             },
             false, 0.1};
+}
+
+// The prompts a program may wait at, with the answer that keeps the user's
+// tree: a date (to S only), E's n of 0; none at T's count, whose every
+// answer replaces the tree.
+struct Waiting {
+    std::string_view prompt, answer;
+};
+
+// Odd bytes typed into a command after a date was inserted, then the
+// dialogue driven by what the program asks until the menu is back, then D:
+// the date must still be listed. Whether the program skipped a token, a
+// line or the command does not matter; ending the run there is allowed,
+// and noted.
+Check drivenCheck(const Program& program, const Budget& budget, std::string behaviour, std::string bad,
+                  std::string countPrompt) {
+    return {Group::Robust, program.role, {std::move(behaviour)},
+            [command = program.command, bad = std::move(bad), countPrompt = std::move(countPrompt),
+             deadline = budget.deadline(milliseconds(20'000)), quiet = budget.deadline(milliseconds(200))] {
+                const Waiting prompts[] = {{letterPrompt, "d\n"}, {"The month is: ", "3\n"}, {"The day is: ", "7\n"},
+                                           {"The year is: ", "2011\n"}, {"n=", "0\n"}, {countPrompt, ""}};
+                Process p(command);
+                p.send("i 3 7 2011\n" + bad);
+                const auto end = std::chrono::steady_clock::now() + deadline;
+                std::size_t listedFrom = std::string::npos;
+                for (int steps = 0; steps < 40; ++steps) {
+                    Process::Read r = Process::Read::Data;
+                    while ((r = p.readSome(std::min(end, std::chrono::steady_clock::now() + quiet))) ==
+                           Process::Read::Data) {
+                        if (p.output().size() > (64U << 20)) {
+                            return std::vector<Outcome>{{false, "still writing past " +
+                                                                    grouped(static_cast<long long>(p.output().size())) +
+                                                                    " bytes: it repeats without end", ""}};
+                        }
+                    }
+                    if (r == Process::Read::End) {
+                        const int status = p.wait(deadline);
+                        if (status >= Process::signalled) {
+                            return std::vector<Outcome>{{false, describeStatus(status), ""}};
+                        }
+                        Outcome o{true, "the run ended, " + describeStatus(status) +
+                                            (listedFrom == std::string::npos ? ", before the menu came back: the tree is lost"
+                                                                             : ", after D"), ""};
+                        o.notes.emplace_back("a bad number", "the run ends (the tree is lost)");
+                        return std::vector<Outcome>{o};
+                    }
+                    if (std::chrono::steady_clock::now() >= end) {
+                        return std::vector<Outcome>{{false, "no answer within the deadline, after " +
+                                                                grouped(static_cast<long long>(p.output().size())) +
+                                                                " bytes", ""}};
+                    }
+                    const Waiting* w = nullptr;
+                    for (const Waiting& candidate : prompts) {
+                        if (p.output().ends_with(candidate.prompt)) {
+                            w = &candidate;
+                            break;
+                        }
+                    }
+                    if (w == nullptr) {
+                        continue;  // busy, or writing slowly
+                    }
+                    if (w->prompt == letterPrompt && listedFrom != std::string::npos) {
+                        const bool kept = p.output().find(kept_, listedFrom) != std::string::npos;
+                        return std::vector<Outcome>{{kept, kept ? "the menu came back, D lists 3/7/2011: the tree kept"
+                                                                : "the menu came back, but D no longer lists 3/7/2011, "
+                                                                  "typed before: the tree was not kept", ""}};
+                    }
+                    if (w->answer.empty()) {
+                        Outcome o{true, "asks for T's count again (not answered: any count replaces the tree)", ""};
+                        o.notes.emplace_back("a bad number at T's count", "asks again");
+                        return std::vector<Outcome>{o};
+                    }
+                    if (w->prompt == letterPrompt) {
+                        listedFrom = p.output().size();
+                    }
+                    p.send(w->answer);
+                }
+                return std::vector<Outcome>{{false, "the menu did not come back after 40 answers", ""}};
+            },
+            false, 0.5};
 }
 
 std::string listingOf(int dates) {
@@ -149,12 +224,15 @@ std::vector<Check> robustChecks(const SessionTable& table, const Program& progra
     checks.push_back(endsCheck(program, budget, "end of input inside a date", date + "i 4 8"));
     checks.push_back(endsCheck(program, budget, "end of input at T's count", date + "t\n0\n"));
     checks.push_back(endsCheck(program, budget, "end of input at E's n", date + "e\n"));
-    checks.push_back(endsCheck(program, budget, "a megabyte of letters where a number belongs",
-                               date + "s " + std::string(1 << 20, 'x') + "\n3 7 2011\nd\nq\n", kept));
-    checks.push_back(endsCheck(program, budget, "NUL bytes at the menu and in a date",
-                               date + "\0\0\n\0s \0 3 7\n3 7 2011\nd\0q\n"s, kept));
-    checks.push_back(endsCheck(program, budget, "a number of 40 digits in a date, as E's n and as T's count",
-                               date + "s 3 " + forty + " 2011\n3 7 2011\ne " + forty + "\n0\nd\nt " + forty + "\n",
-                               kept));
+    checks.push_back(drivenCheck(program, budget, "a megabyte of letters where a number belongs",
+                                 "s " + std::string(1 << 20, 'x') + "\n", countPrompt));
+    checks.push_back(drivenCheck(program, budget, "NUL bytes at the menu and in a date", "\0\0\n\0s \0 3 7\n"s,
+                                 countPrompt));
+    checks.push_back(drivenCheck(program, budget, "a number of 40 digits in a date", "s 3 " + forty + " 2011\n",
+                                 countPrompt));
+    checks.push_back(drivenCheck(program, budget, "a number of 40 digits as E's n", "e " + forty + "\n", countPrompt));
+    checks.push_back(drivenCheck(program, budget, "letters as E's n", "e x\n", countPrompt));
+    checks.push_back(drivenCheck(program, budget, "a number of 40 digits as T's count", "t " + forty + "\n",
+                                 countPrompt));
     return checks;
 }

@@ -1,5 +1,7 @@
 #include "check/math/RandomDateLaw.h"
 
+#include <cmath>
+
 namespace {
 
 constexpr int draws = 32768;  // each draw is uniform on 0..32767
@@ -39,4 +41,42 @@ double coincidence() {
         }
     }
     return sum;
+}
+
+std::size_t dayCell(std::int64_t month, std::int64_t day) {
+    return static_cast<std::size_t>((month - 1) * 31 + day - 1);
+}
+
+ListedLaw listedLaw(int count) {
+    ListedLaw law;
+    law.byYear.assign(draws, 0);
+    law.byMonth.assign(12, 0);
+    law.byDay.assign(12 * 31, 0);
+    // A year's dates depend only on whether it is a leap year.
+    int years[2] = {0, 0};
+    for (int year = 0; year < draws; ++year) {
+        ++years[leap(year) ? 1 : 0];
+    }
+    double perYear[2] = {0, 0};
+    for (int isLeap = 0; isLeap < 2; ++isLeap) {
+        const double share = years[isLeap];
+        for (int month = 1; month <= 12; ++month) {
+            const int length = month == 2 && isLeap == 1 ? 29 : daysIn[month];
+            for (int day = 1; day <= length; ++day) {
+                const double p = chanceOf(month - 1, 12) * chanceOf(day - 1, length) / draws;
+                const double missed = std::pow(1 - p, count);
+                const double q = (1 - missed) * missed;
+                perYear[isLeap] += q;
+                law.byMonth[static_cast<std::size_t>(month - 1)] += share * q;
+                law.byDay[dayCell(month, day)] += share * q;
+                law.total += share * q;
+                law.variance += share * q * (1 - q);
+                law.leapDays += month == 2 && day == 29 ? share * q : 0;
+            }
+        }
+    }
+    for (int year = 0; year < draws; ++year) {
+        law.byYear[static_cast<std::size_t>(year)] = perYear[leap(year) ? 1 : 0];
+    }
+    return law;
 }

@@ -6,7 +6,7 @@ what broke, and nothing unrelated fails.
 
   variants.py ours BST-CHECK FAST SLOW       every group, at full size, and
                                              the JUnit file read back
-  variants.py list                           one line a variant: NAME ROLE FILE
+  variants.py list                           one line a variant: NAME ROLE FILE serial|shared
   variants.py plant NAME SOURCE-ROOT OUT     writes FILE with its fault planted
   variants.py check NAME BST-CHECK PROGRAM   runs bst-check on the variant
 
@@ -20,8 +20,15 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ET
 
-# name: (program, file, [(text, planted text)], behaviour that must fail,
-#        what its evidence says, other behaviours the same fault may fail)
+# Faults: each must fail its behaviour, with evidence that says what broke.
+# name: (program, file, [(text, planted text)], behaviour that must fail
+#        (or a list of (behaviour, evidence) that must all fail), what its
+#        evidence says, other behaviours the same fault may fail)
+# The robustness chain is shorter than a user's run of bst-check: typing it
+# costs the square of its length, and every variant is checked whole.
+CHAIN = "20000"
+CHAIN_SHOWN = "20,000"
+
 VARIANTS = {
     "menu-typo-corrected": (
         "fast", "console/Texts.cpp",
@@ -30,13 +37,15 @@ VARIANTS = {
     "slow-height-linear": (
         "slow", "console/Texts.cpp",
         [(".height = &BST::recomputingHeight,", ".height = &BST::height,")],
-        "cost/slow/H's time on chains doubles per date", "does not double per date", None),
+        "cost/slow/H's time on chains doubles per date", "does not double per date",
+        # E measures with the program's height: the same fault.
+        r"random/slow/E measures"),
     "fast-height-exponential": (
         "fast", "console/Texts.cpp",
         [(".height = &BST::height,", ".height = &BST::recomputingHeight,")],
         "cost/fast/H's time on chains grows linearly", "exponential",
         # H on the robustness chain then never ends: the same fault.
-        r"robust/fast/a chain"),
+        r"robust/fast/a chain|random/fast/E measures"),
     "day-order-reversed": (
         "fast", "tree/BST.cpp",
         [("namespace {\n", "namespace {\n\n"
@@ -46,8 +55,8 @@ VARIANTS = {
          ("if (date < node->date) {", "if (dayReversed(date, node->date)) {"),
          ("} else if (node->date < date) {", "} else if (dayReversed(node->date, date)) {")],
         "random/fast/T then D: random dates, ascending, the old tree gone", "not ascending",
-        # D lists the removals session's dates of one month out of order.
-        r"fixed/fast/removals"),
+        # D lists the sessions' dates of one month out of order.
+        r"fixed/fast/(removals|the order on dates)"),
     "time-test-keeps-the-tree": (
         "fast", "console/TimeTest.cpp",
         [("run.mainTree.clear();", "")],
@@ -56,7 +65,9 @@ VARIANTS = {
         "fast", "console/Menu.cpp",
         [("#include <ctime>\n", "#include <cstdlib>\n#include <ctime>\n"),
          ("return Outcome::Quit;", "std::exit(0);")],
-        "fixed/fast/every tree command", "exit status 0, 1 is due", r"fixed/fast/|robust/fast/a chain"),
+        [("fixed/fast/every tree command", "exit status 0, 1 is due"),
+         (f"robust/fast/a chain of {CHAIN_SHOWN} dates: listed, H right, Q's status", "Q with the chain in place")],
+        None, r"fixed/fast/"),
     "end-of-input-loops": (
         "fast", "console/Menu.cpp",
         [("if (!(in >> letter)) {\n            break;", "if (!(in >> letter)) {\n            continue;")],
@@ -66,21 +77,121 @@ VARIANTS = {
         [("link = std::move(node.right);", "link.reset();")],
         "fixed/fast/removals: a leaf, one child on either side, two children, the root",
         "the texts differ",
-        # T's removals that hit such a node lose dates too.
-        r"random/fast/T then D"),
+        # T's removals that hit such a node lose dates too, years at a time.
+        r"random/fast/(T|randomize)"),
     "sd-over-n-minus-1": (
         "fast", "console/Summary.cpp",
         [("std::sqrt(squares / count)", "std::sqrt(squares / (count - 1))")],
         "random/fast/E: the summary from the printed heights", "standard deviation printed", None),
+    "leap-every-fourth-year": (
+        "fast", "dates/Date.cpp",
+        [("return year % 400 == 0 || (year % 4 == 0 && year % 100 != 0);", "return year % 4 == 0;")],
+        "fixed/fast/the calendar rule on typed dates", "the texts differ",
+        # T then lists 29 February of 1900-like years, now and then.
+        r"random/fast/(T then D|randomize)"),
+    "year-0-accepted": (
+        "fast", "dates/Date.cpp",
+        [("if (year == 0) {\n        return false;\n    }", "")],
+        "fixed/fast/the calendar rule on typed dates", "the texts differ", None),
+    "negative-year-without-sign": (
+        "fast", "dates/Date.cpp",
+        [("<< date.year <<", "<< (date.year < 0 ? -date.year : date.year) <<")],
+        "fixed/fast/the calendar rule on typed dates", "the texts differ", None),
+    "fixed-seed": (
+        "fast", "console/Menu.cpp",
+        [("seedRandom(static_cast<std::uint64_t>(std::time(nullptr)));", "seedRandom(42);")],
+        "random/fast/seeded once from the clock: heights differ within a run and across runs",
+        "the seed does not come from the clock", None),
+    "slow-e-single-visit": (
+        "slow", "console/Experiments.cpp",
+        [("heights[i] = (run.experimentTree.*run.variant.height)();", "heights[i] = run.experimentTree.height();")],
+        "random/slow/E measures with the program's own height", "as with the single-visit height", None),
+    "fast-e-recomputing": (
+        "fast", "console/Experiments.cpp",
+        [("heights[i] = (run.experimentTree.*run.variant.height)();",
+          "heights[i] = run.experimentTree.recomputingHeight();")],
+        "random/fast/E measures with the program's own height", "as with the recomputing height", None),
+    "time-test-without-deletions": (
+        "fast", "console/TimeTest.cpp",
+        [("run.mainTree.remove(date);", "static_cast<void>(date);")],
+        "random/fast/T's two batches: as many listed as insertions less removals leave", "removals are not", None),
+    "randomize-never-year-0": (
+        "fast", "dates/RandomDates.cpp",
+        [("date.year = nextRandom(engine);", "date.year = nextRandom(engine);\n    date.year += date.year == 0 ? 1 : 0;")],
+        "random/fast/randomize's years: 0 to 32767, year 0 among them, uniform", "no date of year 0", None),
+    "february-always-28": (
+        "fast", "dates/RandomDates.cpp",
+        [("% monthLength(date.month, date.year) + 1;", "% (date.month == 2 ? 28 : monthLength(date.month, date.year)) + 1;")],
+        "random/fast/randomize's months and days by their law, 29 February in leap years", "29 February", None),
+    "goodbye-after-quit": (
+        "fast", "console/Menu.cpp",
+        [('run.out << "[QUIT]:" << std::endl;', 'run.out << "[QUIT]:" << std::endl << "goodbye" << std::endl;')],
+        "fixed/fast/every tree command", "the texts differ", r"fixed/fast/|robust/fast/a chain"),
+    "fast-height-quadratic": (
+        "fast", "tree/BST.cpp",
+        [("        ++levels;\n        next.clear();",
+          "        ++levels;\n        for (int spin = 0; spin < levels; ++spin) {\n            asm volatile(\"\");\n"
+          "        }\n        next.clear();")],
+        "cost/fast/H's time on chains grows linearly", "not linear", r"robust/fast/a chain"),
 }
 
-# The robustness chain is shorter than a user's run of bst-check: typing it
-# costs the square of its length, and every variant is checked whole.
-CHAIN = "20000"
+# Choices left open, handled otherwise than ours: nothing may fail, and
+# bst-check notes what it saw.
+# name: (program, file, [(text, planted text)], what the notes must say)
+OPEN_CHOICES = {
+    "search-prompt-reworded": (
+        "fast", "console/Menu.cpp",
+        [('"Please enter the date to search for:"', '"Which date shall I look for? "')],
+        "S's prompt: \"Which date shall I look for? \""),
+    "end-of-input-status-0": (
+        "fast", "console/Menu.cpp",
+        [("if (!(in >> letter)) {\n            break;", "if (!(in >> letter)) {\n            out << std::flush;\n            return 0;"),
+         ("if (commandFor(letter)(run) != Outcome::Continue) {\n            break;\n        }",
+          "const Outcome outcome = commandFor(letter)(run);\n        if (outcome == Outcome::InputEnded) {\n"
+          "            out << std::flush;\n            return 0;\n        }\n"
+          "        if (outcome != Outcome::Continue) {\n            break;\n        }")],
+        "end of input: exit status 0, nothing more written"),
+    "quit-text-at-end-of-input": (
+        "fast", "console/Menu.cpp",
+        [("if (!(in >> letter)) {\n            break;", "if (!(in >> letter)) {\n            out << \"[QUIT]:\\n\";\n            break;")],
+        "end of input: exit status 1, then \"[QUIT]:\\n\""),
+    "bad-token-skipped": (
+        "fast", "dates/ReadInteger.cpp",
+        [("in.ignore(std::numeric_limits<std::streamsize>::max(), '\\n');", "std::string token;\n    in >> token;"),
+         ("#include <limits>\n", "#include <limits>\n#include <string>\n")],
+        "a date's figure that cannot be read"),
+    "e-back-to-menu-after-bad-n": (
+        "fast", "console/Experiments.cpp",
+        [("if (read == ReadResult::Value) {\n            break;\n        }",
+          "if (read == ReadResult::Value) {\n            break;\n        }\n        return Outcome::Continue;")],
+        "E's n that cannot be read"),
+    "t-back-to-menu-after-bad-count": (
+        "fast", "console/TimeTest.cpp",
+        [("if (read == ReadResult::End) {\n            return Outcome::InputEnded;\n        }",
+          "if (read == ReadResult::End) {\n            return Outcome::InputEnded;\n        }\n"
+          "        if (read == ReadResult::Refused) {\n            return Outcome::Continue;\n        }")],
+        "T's count that cannot be read"),
+}
+
+
+
+def planting(name):
+    """(program, file, replacements) of a fault or of an open choice."""
+    return (VARIANTS.get(name) or OPEN_CHOICES[name])[:3]
+
+
+def timed(name):
+    """Whether the variant is judged on a timed behaviour: it runs alone."""
+    return name in VARIANTS and any(b.startswith("cost/") or "own height" in b for b, _ in musts(name))
+
+
+def musts(name):
+    must, says = VARIANTS[name][3:5]
+    return must if isinstance(must, list) else [(must, says)]
 
 
 def plant(name, root, out):
-    _, path, replacements, *_ = VARIANTS[name]
+    _, path, replacements = planting(name)
     with open(os.path.join(root, path), encoding="utf-8") as f:
         text = f.read()
     for old, new in replacements:
@@ -94,56 +205,103 @@ def plant(name, root, out):
 
 
 def verdicts(junit):
-    """{'group/program/behaviour': (holds, evidence)} from a JUnit file."""
-    found = {}
-    for suite in ET.parse(junit).getroot().iter("testsuite"):
-        for case in suite.iter("testcase"):
+    """{'group/program/behaviour': (holds, evidence)} from a JUnit file, and
+    the problems of its counts: the root's and each suite's tests= and
+    failures= against the testcases they hold."""
+    found, problems = {}, []
+    root = ET.parse(junit).getroot()
+    all_cases = all_failures = 0
+    for suite in root.iter("testsuite"):
+        cases = suite.findall("testcase")
+        failures = sum(1 for case in cases if case.find("failure") is not None)
+        all_cases += len(cases)
+        all_failures += failures
+        if suite.get("tests") != str(len(cases)) or suite.get("failures") != str(failures):
+            problems.append(f"JUnit suite {suite.get('name')} counts {suite.get('tests')} tests, "
+                            f"{suite.get('failures')} failures; it holds {len(cases)} and {failures}")
+        for case in cases:
             key = suite.get("name").replace(".", "/") + "/" + case.get("name")
             failure = case.find("failure")
             found[key] = (failure is None, case.findtext("system-out") if failure is None else failure.get("message"))
-    return found
+    if root.get("tests") != str(all_cases) or root.get("failures") != str(all_failures):
+        problems.append(f"JUnit root counts {root.get('tests')} tests, {root.get('failures')} failures; "
+                        f"its suites hold {all_cases} and {all_failures}")
+    return found, problems
+
+
+def run_check(bst_check, args):
+    with tempfile.TemporaryDirectory() as scratch:
+        junit = os.path.join(scratch, "results.xml")
+        run = subprocess.run([bst_check, *args, "--chain", CHAIN, "--junit", junit],
+                             stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=600)
+        found, problems = verdicts(junit)
+    print(run.stdout, run.stderr)
+    return run, found, problems
 
 
 def check(name, bst_check, program):
-    role, _, _, must, says, related = VARIANTS[name]
-    with tempfile.TemporaryDirectory() as scratch:
-        junit = os.path.join(scratch, "results.xml")
-        run = subprocess.run([bst_check, f"--{role}", program, "--chain", CHAIN, "--junit", junit],
-                             stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=600)
-        found = verdicts(junit)
-    problems = []
-    if run.returncode != 1:
-        problems.append(f"bst-check ended with status {run.returncode}, 1 being due")
-    if must not in found or found[must][0]:
-        problems.append(f"{must} did not fail")
-    elif not re.search(says, found[must][1] or ""):
-        problems.append(f"{must}: the evidence does not say /{says}/: {found[must][1]}")
-    for key, (holds, evidence) in found.items():
-        if not holds and key != must and not (related and re.match(related, key)):
-            problems.append(f"{key} failed too, unrelated: {evidence}")
-    print(run.stdout)
+    role = planting(name)[0]
+    # The timed group runs only for the variants it judges: beside other
+    # tests under load its timings say nothing of a planted fault.
+    groups = [] if timed(name) else ["--only", "fixed", "--only", "random", "--only", "robust"]
+    run, found, problems = run_check(bst_check, [f"--{role}", program, *groups])
+    if name in OPEN_CHOICES:
+        note = OPEN_CHOICES[name][3]
+        failed = [key for key, (holds, _) in found.items() if not holds]
+        problems += [f"{key} failed: {found[key][1]}" for key in failed]
+        if run.returncode != 0:
+            problems.append(f"bst-check ended with status {run.returncode}, 0 being due")
+        if note not in run.stdout:
+            problems.append(f"the notes under the table do not say {note!r}")
+    else:
+        related = VARIANTS[name][5]
+        if run.returncode != 1:
+            problems.append(f"bst-check ended with status {run.returncode}, 1 being due")
+        for must, says in musts(name):
+            if must not in found or found[must][0]:
+                problems.append(f"{must} did not fail")
+            elif says and not re.search(says, found[must][1] or ""):
+                problems.append(f"{must}: the evidence does not say /{says}/: {found[must][1]}")
+        named = {must for must, _ in musts(name)}
+        for key, (holds, evidence) in found.items():
+            if not holds and key not in named and not (related and re.match(related, key)):
+                problems.append(f"{key} failed too, unrelated: {evidence}")
     for p in problems:
         print("PROBLEM:", p)
     return 1 if problems else 0
 
 
+def listed(bst_check, *args):
+    out = subprocess.run([bst_check, "--list", *args], capture_output=True, text=True, check=True).stdout
+    return [line.split()[0] for line in out.splitlines()[1:]]
+
+
 def ours(bst_check, fast, slow):
-    listed = subprocess.run([bst_check, "--list"], capture_output=True, text=True, check=True).stdout
-    behaviours = len(listed.splitlines()) - 1
-    with tempfile.TemporaryDirectory() as scratch:
-        junit = os.path.join(scratch, "results.xml")
-        run = subprocess.run([bst_check, "--fast", fast, "--slow", slow, "--junit", junit],
-                             stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=600)
-        found = verdicts(junit)
-        root = ET.parse(junit).getroot()
-    print(run.stdout, run.stderr)
-    failed = [key for key, (holds, _) in found.items() if not holds]
-    problems = [f"{key} failed" for key in failed]
-    if run.returncode != 0:
-        problems.append(f"bst-check ended with status {run.returncode}, 0 being due")
-    if len(found) != behaviours or root.get("tests") != str(behaviours) or root.get("failures") != "0":
-        problems.append(f"the JUnit file holds {len(found)} behaviours ({root.get('tests')} counted, "
-                        f"{root.get('failures')} failures); --list names {behaviours}")
+    problems = []
+    behaviours = len(listed(bst_check))
+    # --only keeps the groups named and nothing else.
+    for only in (["fixed"], ["cost", "robust"]):
+        groups = set(listed(bst_check, *[a for g in only for a in ("--only", g)]))
+        if groups != set(only):
+            problems.append(f"--list --only {' '.join(only)} lists the groups {sorted(groups)}")
+    for exact in ([], ["--exact"]):
+        with tempfile.TemporaryDirectory() as scratch:
+            junit = os.path.join(scratch, "results.xml")
+            run = subprocess.run([bst_check, "--fast", fast, "--slow", slow, "--junit", junit, *exact],
+                                 stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=600)
+            found, counted = verdicts(junit)
+            root = ET.parse(junit).getroot()
+        print(run.stdout, run.stderr)
+        problems += counted + [f"{key} failed{' with --exact' if exact else ''}"
+                               for key, (holds, _) in found.items() if not holds]
+        if run.returncode != 0:
+            problems.append(f"bst-check {' '.join(exact)} ended with status {run.returncode}, 0 being due")
+        if len(found) != behaviours or root.get("tests") != str(behaviours):
+            problems.append(f"the JUnit file holds {len(found)} behaviours ({root.get('tests')} counted); "
+                            f"--list names {behaviours}")
+        if not exact:
+            if "Left open, as seen" not in run.stdout:
+                problems.append("no notes of the choices left open under the table")
     for p in problems:
         print("PROBLEM:", p)
     return 1 if problems else 0
@@ -151,8 +309,9 @@ def ours(bst_check, fast, slow):
 
 def main(argv):
     if argv[1:2] == ["list"]:
-        for name, (role, path, *_) in VARIANTS.items():
-            print(name, role, path)
+        for name in [*VARIANTS, *OPEN_CHOICES]:
+            role, path, _ = planting(name)
+            print(name, role, path, "serial" if timed(name) else "shared")
         return 0
     if argv[1:2] == ["plant"] and len(argv) == 5:
         plant(*argv[2:])
