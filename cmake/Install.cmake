@@ -12,6 +12,8 @@ include(GNUInstallDirs)
 if(EMSCRIPTEN OR CMAKE_CROSSCOMPILING)
   function(install_command)
   endfunction()
+  function(strip_when_installed)
+  endfunction()
   return()
 endif()
 
@@ -28,18 +30,53 @@ endif()
 
 set(project_doc_dir "${CMAKE_INSTALL_DATADIR}/doc/bst-heights")
 set(project_data_dir "${CMAKE_INSTALL_DATADIR}/bst-heights")
+set(man_dir "${CMAKE_INSTALL_MANDIR}/man1")
+# Debian's manuals are gzipped (-n: no name or time inside, so the same
+# page gives the same bytes); without gzip they are installed as they are.
+find_program(GZIP gzip)
+
+# strip_when_installed(<path below the prefix> COMPONENT <component>)
+# What install(TARGETS) does under `cmake --install --strip` and CPack's
+# CPACK_STRIP_FILES, for a file installed by install(PROGRAMS): symbols
+# and the compiler's notes go, the build tree keeps them.
+function(strip_when_installed path)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "COMPONENT" "")
+  if(NOT CMAKE_STRIP)
+    return()
+  endif()
+  install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+  execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded --remove-section=.comment --remove-section=.note
+    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${path}\" COMMAND_ERROR_IS_FATAL ANY)
+endif()" COMPONENT ${arg_COMPONENT})
+endfunction()
+
+# install_manual(<page.1 in the build tree> <target>)
+# Installs the page gzipped where gzip is found, as it is otherwise; the
+# target makes it in every build.
+function(install_manual page target)
+  if(GZIP)
+    add_custom_command(OUTPUT "${page}.gz"
+      COMMAND "${GZIP}" -9nkf "${page}"
+      DEPENDS "${page}"
+      VERBATIM)
+    set(page "${page}.gz")
+  endif()
+  add_custom_target(${target} ALL DEPENDS "${page}")
+  install(FILES "${page}" DESTINATION "${man_dir}" COMPONENT commands)
+endfunction()
 
 # install_command(TARGET NAME <name> [MANUAL <page.1>] [HELP2MAN <description>] [ALIASES <name>...])
-# Installs TARGET's executable on PATH as <name>, with its man page: one
+# Installs TARGET's executable on PATH as <name> (stripped by
+# `cmake --install --strip` and in the packages), with its man page: one
 # written (MANUAL, a path from the calling folder), or one help2man makes at
 # build time from the command's --help and --version (HELP2MAN, the line
 # its NAME section gives; man/<name>.h2m adds sections when it exists).
-# Each alias gets a page that names the first (.so).
+# Each alias's page is a link to the first.
 function(install_command target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "NAME;MANUAL;HELP2MAN" "ALIASES")
   install(PROGRAMS "$<TARGET_FILE:${target}>" DESTINATION "${CMAKE_INSTALL_BINDIR}" RENAME "${arg_NAME}"
     COMPONENT commands)
-  set(man_dir "${CMAKE_INSTALL_MANDIR}/man1")
+  strip_when_installed("${CMAKE_INSTALL_BINDIR}/${arg_NAME}" COMPONENT commands)
   set(page "${PROJECT_BINARY_DIR}/man/${arg_NAME}.1")
   if(arg_MANUAL)
     configure_file("${arg_MANUAL}" "${page}" COPYONLY)
@@ -51,21 +88,34 @@ function(install_command target)
     else()
       set(sections)
     endif()
+    # help2man reads the help's "Exit status:" as a section of its own
+    # when it is marked as one; the help is that of a terminal of unknown
+    # width.
+    set(as_read "${PROJECT_BINARY_DIR}/man/${arg_NAME}-as-help2man-reads-it")
+    # (CMake 3.25 takes FILE_PERMISSIONS after CONTENT only.)
+    file(GENERATE OUTPUT "${as_read}"
+      CONTENT "#!/bin/sh\n\"$<TARGET_FILE:${target}>\" \"$@\" | sed 's/^Exit status:$/*Exit status*/'\n"
+      FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
     add_custom_command(OUTPUT "${page}"
-      COMMAND "${HELP2MAN}" --no-info --section 1 --name "${arg_HELP2MAN}" ${include_option}
-              --output "${page}" "$<TARGET_FILE:${target}>"
+      COMMAND "${CMAKE_COMMAND}" -E env --unset=COLUMNS
+              "${HELP2MAN}" --no-info --section 1 --name "${arg_HELP2MAN}" ${include_option}
+              --output "${page}" "${as_read}"
       DEPENDS ${target} ${sections}
       COMMENT "Writing the man page ${arg_NAME}.1 with help2man"
       VERBATIM)
-    add_custom_target(${target}_manual ALL DEPENDS "${page}")
   else()
     message(STATUS "${arg_NAME}.1 is not written: it needs the Debian package help2man")
     return()
   endif()
-  install(FILES "${page}" DESTINATION "${man_dir}" COMPONENT commands)
+  install_manual("${page}" ${target}_manual)
   foreach(alias IN LISTS arg_ALIASES)
-    file(WRITE "${PROJECT_BINARY_DIR}/man/${alias}.1" ".so man1/${arg_NAME}.1\n")
-    install(FILES "${PROJECT_BINARY_DIR}/man/${alias}.1" DESTINATION "${man_dir}" COMPONENT commands)
+    if(GZIP)
+      file(CREATE_LINK "${arg_NAME}.1.gz" "${PROJECT_BINARY_DIR}/man/${alias}.1.gz" SYMBOLIC)
+      install(FILES "${PROJECT_BINARY_DIR}/man/${alias}.1.gz" DESTINATION "${man_dir}" COMPONENT commands)
+    else()
+      file(WRITE "${PROJECT_BINARY_DIR}/man/${alias}.1" ".so man1/${arg_NAME}.1\n")
+      install(FILES "${PROJECT_BINARY_DIR}/man/${alias}.1" DESTINATION "${man_dir}" COMPONENT commands)
+    endif()
   endforeach()
 endfunction()
 
@@ -74,6 +124,7 @@ endfunction()
 install_command(sample_fast NAME bst-fast MANUAL "${PROJECT_SOURCE_DIR}/man/bst-fast.1" ALIASES bst-slow)
 install(PROGRAMS "$<TARGET_FILE:sample_slow>" DESTINATION "${CMAKE_INSTALL_BINDIR}" RENAME bst-slow
   COMPONENT commands)
+strip_when_installed("${CMAKE_INSTALL_BINDIR}/bst-slow" COMPONENT commands)
 
 install(FILES README.md LICENSE DESTINATION "${project_doc_dir}" COMPONENT docs)
 install(DIRECTORY docs/ DESTINATION "${project_doc_dir}/docs" COMPONENT docs)

@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
-"""An installed tree as its user meets it: the commands on PATH run, their
-man pages are there and read, the docs' links hold, the Python module
-imports from where it was put, and nothing but those was installed.
+"""An installed tree as its user meets it: the commands on PATH run and
+describe themselves, the installed checker checks the installed programs
+from its installed table, their man pages are there (gzipped) and read,
+their shell completions offer every option, the docs' links hold beside
+the copyright and changelog Debian asks for, the Python module imports
+from where it was put and Python's tools know it, and nothing but those was
+installed.
 
 Usage: installed.py PREFIX VERSION [--python PYTHON] [--web] [--module-dir DIR]
        installed.py --install-from BUILD VERSION [...]   installs BUILD into a
@@ -9,6 +13,7 @@ Usage: installed.py PREFIX VERSION [--python PYTHON] [--web] [--module-dir DIR]
 A .deb's tree is checked with PREFIX = the folder it was unpacked into, /usr.
 """
 import argparse
+import gzip
 import os
 import re
 import shutil
@@ -31,6 +36,19 @@ def run(command, input_text=None, env=None):
                           stdin=None if input_text is not None else subprocess.DEVNULL)
 
 
+def completed(script, command, *words):
+    """What bash's completion from `script` offers for the last of `words`
+    typed after `command`, as bash's compgen finds it."""
+    session = ('source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); '
+               'spec=$(complete -p "$1"); function=${spec#*-F }; function=${function%% *}; '
+               '"$function" "$1" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"; '
+               'printf "%s\\n" "${COMPREPLY[@]}"')
+    done = run(["bash", "--norc", "--noprofile", "-c", session, "bash", script, command, *words])
+    if done.returncode != 0:
+        raise AssertionError(done.stderr)
+    return done.stdout.split()
+
+
 class Installed(unittest.TestCase):
     def test_the_commands_run(self):
         for name in COMMANDS:
@@ -41,7 +59,6 @@ class Installed(unittest.TestCase):
                      "--csv", "-", "--quiet"])
         self.assertEqual(table.returncode, 0, table.stderr)
         self.assertTrue(table.stdout.endswith(f",1,dates,passes,{ARGS.version}\n"), table.stdout)
-        self.assertEqual(run([prefixed("bin", "bst-check"), "--help"]).returncode, 0)
         # Each program is the one its name says: the slow one words its height otherwise.
         for name, height in (("bst-fast", "currently: 1"), ("bst-slow", "The height is 1")):
             with self.subTest(program=name):
@@ -50,25 +67,83 @@ class Installed(unittest.TestCase):
                 self.assertIn("3/7/2011", session.stdout)
                 self.assertIn(height, session.stdout)
 
+    def test_the_checker_checks_the_installed_programs_from_its_installed_table(self):
+        check = run([prefixed("bin", "bst-check"), "--fast", prefixed("bin", "bst-fast"),
+                     "--slow", prefixed("bin", "bst-slow"), "--only", "fixed"])
+        self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
+        self.assertRegex(check.stdout, r"behaviours checked in .*: \d+ hold, 0 fail")
+
+    def test_each_command_describes_itself_within_80_columns(self):
+        for name, flag in [(n, f) for n in ("bst-heights", "bst-check") for f in ("--version", "-V", "--help")]:
+            for columns in (None, "80"):
+                with self.subTest(command=name, flag=flag, COLUMNS=columns):
+                    command = prefixed("bin", name)
+                    if flag != "--help" and flag not in run([command, "--help"]).stdout:
+                        self.skipTest(f"{name} does not take {flag} yet")
+                    env = {k: v for k, v in os.environ.items() if k != "COLUMNS"}
+                    if columns:
+                        env["COLUMNS"] = columns
+                    answer = run([command, flag], env=env)
+                    self.assertEqual((answer.returncode, answer.stderr), (0, ""))
+                    widest = max(answer.stdout.splitlines(), key=len)
+                    self.assertLessEqual(len(widest), 80, widest)
+                    if flag == "--help":
+                        self.assertRegex(answer.stdout, r"(?s)Exit status:.*Examples?:")
+                    else:
+                        self.assertEqual(answer.stdout, f"{name} {ARGS.version}\n")
+
+    def test_bash_completes_every_option_and_the_words_an_option_takes(self):
+        words = {"bst-heights": {"--keys": ["dates", "permutation"], "--method": ["passes", "split"]},
+                 "bst-check": {"--only": ["fixed", "random", "cost", "robust"]}}
+        for name, taking in words.items():
+            with self.subTest(command=name):
+                script = prefixed("share", "bash-completion", "completions", name)
+                helped = run([prefixed("bin", name), "--help"]).stdout
+                options = {o for line in helped.splitlines() if line.startswith("  -")
+                           for o in line.split()[0].split(",")}
+                self.assertEqual(set(completed(script, name, "-")), options)
+                self.assertEqual(completed(script, name, "--vers"), ["--version"])
+                for option, offered in taking.items():
+                    self.assertEqual(completed(script, name, option, ""), offered, option)
+                    self.assertEqual(completed(script, name, "--quiet", option, offered[0][:2]), offered[:1])
+                for place in (("zsh", "vendor-completions", "_" + name), ("fish", "vendor_completions.d", name + ".fish")):
+                    with open(prefixed("share", *place), encoding="utf-8") as f:
+                        text = f.read()
+                    for option in options:
+                        self.assertIn(option.lstrip("-"), text, place)
+
     def test_each_command_has_its_man_page(self):
         pages = prefixed("share", "man", "man1")
+        self.assertEqual(os.readlink(os.path.join(pages, "bst-slow.1.gz")), "bst-fast.1.gz")
         for name in COMMANDS:
             with self.subTest(page=name):
-                with open(os.path.join(pages, name + ".1"), encoding="utf-8") as f:
+                page = os.path.join(pages, name + ".1.gz")
+                with gzip.open(page, "rt", encoding="utf-8") as f:
                     text = f.read()
-                if name == "bst-slow":
-                    self.assertEqual(text, ".so man1/bst-fast.1\n")
-                    continue
                 self.assertTrue(text.startswith(".TH ") or text.startswith(".\\\""), text[:80])
-                self.assertIn(".SH NAME", text)
-                self.assertRegex(text, r"(?i)exit status")
+                sections = ["NAME", "SYNOPSIS", "DESCRIPTION", "EXIT STATUS", "EXAMPLES", "SEE ALSO"]
+                if name != "bst-check":  # its page is written beside the checker, and names bst-heights only
+                    sections += ["ENVIRONMENT", "FILES"]
+                    for other in ("bst-fast", "bst-heights", "bst-check"):
+                        if other != name and not (name == "bst-slow" and other == "bst-fast"):
+                            self.assertIn(f".BR {other} (1)", text)
+                for section in sections:
+                    self.assertRegex(text, rf'\.SH "?{section}"?\n', section)
                 if shutil.which("man"):
-                    shown = run(["man", "-l", os.path.join(pages, name + ".1")], env=dict(os.environ, MANWIDTH="80"))
+                    shown = run(["man", "-l", page], env=dict(os.environ, MANWIDTH="80"))
                     self.assertEqual((shown.returncode, shown.stderr), (0, ""))
                     self.assertIn("EXAMPLES", shown.stdout)
 
     def test_the_docs_and_their_links(self):
         docs = prefixed("share", "doc", "bst-heights")
+        with open(os.path.join(docs, "copyright"), encoding="utf-8") as f:
+            copyright_file = f.read()
+        self.assertTrue(copyright_file.startswith("Format: https://www.debian.org/doc/packaging-manuals/"
+                                                  "copyright-format/1.0/\n"))
+        self.assertIn("\nLicense: MIT\n Permission is hereby granted", copyright_file)
+        with gzip.open(os.path.join(docs, "changelog.gz"), "rt", encoding="utf-8") as f:
+            changelog = f.read()
+        self.assertTrue(changelog.startswith(f"bst-heights ({ARGS.version}) "), changelog)
         with open(os.path.join(docs, "README.md"), encoding="utf-8") as f:
             readme = f.read()
         targets = re.findall(r"\]\(((?:docs|LICENSE)[^)#]*)", readme)
@@ -89,6 +164,23 @@ class Installed(unittest.TestCase):
                      "--csv", "-", "--quiet", "--no-law"]).stdout
         self.assertEqual(version, ARGS.version)
         self.assertEqual(float(mean), float(table.splitlines()[1].split(",")[2]))
+
+    def test_pythons_tools_know_the_module(self):
+        if not ARGS.python:
+            self.skipTest("the module is not built")
+        env = dict(os.environ, PYTHONPATH=prefixed(ARGS.module_dir))
+        script = ('import importlib.metadata as m; d = m.distribution("bst-heights");'
+                  'print(d.version, d.metadata["License"], d.metadata["Summary"], sep="|")')
+        known = run([ARGS.python, "-c", script], env=env)
+        self.assertEqual(known.returncode, 0, known.stderr)
+        version, licence, summary = known.stdout.rstrip("\n").split("|")
+        self.assertEqual((version, licence), (ARGS.version, "MIT"))
+        self.assertIn("binary search trees", summary)
+        if run([ARGS.python, "-m", "pip", "--version"]).returncode != 0:
+            self.skipTest(f"{ARGS.python} has no pip")
+        shown = run([ARGS.python, "-m", "pip", "show", "bst-heights"], env=env)
+        self.assertEqual(shown.returncode, 0, shown.stderr)
+        self.assertIn(f"Version: {ARGS.version}\n", shown.stdout)
 
     def test_the_web_page(self):
         if not ARGS.web:

@@ -3,9 +3,11 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <limits>
+#include <sstream>
 
 #include "study/cli/Cores.h"
 #include "study/cli/Failure.h"
@@ -18,31 +20,10 @@
 
 namespace {
 
-// The options as CLI11 reads them; figures stay text, for parseFigure.
-struct Options {
-    std::vector<std::string> sizes;
-    std::string from;
-    std::string to;
-    std::string perDecade = "3";
-    std::string trees = "200";
-    std::string seed;
-    std::string threads;
-    std::vector<std::string> files = std::vector<std::string>(outputKinds().size());  // by output kind
-    std::vector<std::string> show;
-    std::string keys = "dates";
-    std::string method = "passes";
-    bool noLaw = false;
-    bool quiet = false;
-    bool verify = false;
-    bool cost = false;
-    std::string costMax = "2000";
-    std::string predictSlowE;
-};
-
 constexpr std::int64_t largestSize = std::numeric_limits<std::int64_t>::max();
 
 // --sizes and the range --from .. --to, ascending without repeats.
-std::vector<std::int64_t> readSizes(const Options& options) {
+std::vector<std::int64_t> readSizes(const OptionValues& options) {
     std::vector<std::int64_t> sizes;
     for (const std::string& list : options.sizes) {
         const auto listed = parseFigureList("--sizes", list, 1, largestSize);
@@ -68,7 +49,7 @@ std::vector<std::int64_t> readSizes(const Options& options) {
 
 // --show: at most 4 of the sizes, by default the smallest, the largest and
 // two between.
-std::vector<std::int64_t> readShown(const Options& options, const std::vector<std::int64_t>& sizes) {
+std::vector<std::int64_t> readShown(const OptionValues& options, const std::vector<std::int64_t>& sizes) {
     std::vector<std::int64_t> shown;
     for (const std::string& list : options.show) {
         for (const std::int64_t n : parseFigureList("--show", list, 1, largestSize)) {
@@ -129,7 +110,7 @@ Method readMethod(const std::string& method, Keys keys) {
     return *named;
 }
 
-Sampling readSampling(const Options& options, const Host& host) {
+Sampling readSampling(const OptionValues& options, const Host& host) {
     Sampling sampling;
     sampling.sizes = readSizes(options);
     sampling.treesPerSize = parseFigure("--trees", options.trees, 1, 1'000'000'000);
@@ -143,7 +124,7 @@ Sampling readSampling(const Options& options, const Host& host) {
 }
 
 // The output files asked for, each of a kind it takes, no two the same file.
-std::vector<OutputRequest> readOutputs(const Options& options) {
+std::vector<OutputRequest> readOutputs(const OptionValues& options) {
     std::vector<OutputRequest> outputs;
     for (std::size_t i = 0; i < outputKinds().size(); ++i) {
         const OutputKind& kind = outputKinds()[i];
@@ -167,7 +148,7 @@ std::vector<OutputRequest> readOutputs(const Options& options) {
     return outputs;
 }
 
-Settings readSettings(const Options& options, const Host& host) {
+Settings readSettings(const OptionValues& options, const Host& host) {
     Settings settings;
     settings.sampling = readSampling(options, host);
     if (!options.seed.empty()) {
@@ -187,11 +168,92 @@ Settings readSettings(const Options& options, const Host& host) {
     return settings;
 }
 
+// The width help is laid out to: COLUMNS when it holds one a help fits in,
+// else 80, a terminal's usual width.
+std::size_t helpWidth() {
+    const char* columns = std::getenv("COLUMNS");
+    if (columns == nullptr) {
+        return 80;
+    }
+    char* end = nullptr;
+    const unsigned long width = std::strtoul(columns, &end, 10);
+    return end != columns && *end == '\0' && width >= 40 && width <= 500 ? width : 80;
+}
+
+// `text` broken at blanks into lines of at most `width` (a longer word
+// stays whole), each line after the first starting with `indent` blanks;
+// its own line breaks are kept.
+std::string wrap(const std::string& text, std::size_t width, std::size_t indent = 0) {
+    std::string out;
+    std::istringstream paragraphs(text);
+    for (std::string paragraph; std::getline(paragraphs, paragraph);) {
+        std::istringstream words(paragraph);
+        std::size_t used = 0;
+        for (std::string word; words >> word;) {
+            if (used > 0 && used + 1 + word.size() > width) {
+                out += '\n' + std::string(indent, ' ');
+                used = indent;
+            } else if (used > 0) {
+                out += ' ';
+                ++used;
+            }
+            out += word;
+            used += word.size();
+        }
+        out += '\n' + std::string(indent, ' ');
+    }
+    return out.substr(0, out.size() - 1 - indent);  // without the last line break
+}
+
+// CLI11's help within the width: descriptions wrapped beside the options'
+// column, and beside each option only what it takes and its default (not
+// CLI11's "Needs:" and "...", which the descriptions say in words).
+class HelpLayout : public CLI::Formatter {
+public:
+    static constexpr std::size_t optionsColumn = 24;
+
+    explicit HelpLayout(std::size_t width) : width_(width) { column_width(optionsColumn); }
+
+    std::string make_description(const CLI::App* app) const override {
+        return wrap(app->get_description(), width_) + "\n";
+    }
+    std::string make_option_opts(const CLI::Option* option) const override {
+        if (option->get_type_size() == 0) {
+            return "";
+        }
+        const std::string type = option->get_type_name();
+        const std::string defaultValue = option->get_default_str();
+        return " " + type.substr(0, type.find(':')) + (defaultValue.empty() ? "" : "=" + defaultValue);
+    }
+    // A description's own line breaks were laid out for a width of its
+    // own: its words are wrapped anew.
+    std::string make_option_desc(const CLI::Option* option) const override {
+        std::string description = option->get_description();
+        std::replace(description.begin(), description.end(), '\n', ' ');
+        return wrap(description, width_ - optionsColumn);
+    }
+
+private:
+    std::size_t width_;
+};
+
+// Accepts any text, and names the words an option takes in its type, as
+// CLI::IsMember does, for the shell completions; readSettings checks the
+// text, with messages that say more than a validator's.
+CLI::Validator takesOneOf(const std::vector<std::string>& words) {
+    std::string names;
+    for (const std::string& word : words) {
+        names += (names.empty() ? "{" : ",") + word;
+    }
+    return CLI::Validator([](const std::string&) { return std::string(); }, names + "}", "words");
+}
+
 // The sizes: a list, a log-spaced range, or both.
-void defineSizeOptions(CLI::App& app, Options& options) {
+void defineSizeOptions(CLI::App& app, OptionValues& options) {
     app.add_option("--sizes", options.sizes, "Sizes n, separated by commas, e.g. 10,100,1000")
         ->type_name("N,...");
-    auto* from = app.add_option("--from", options.from, "Smallest size of a log-spaced range")->type_name("N");
+    auto* from = app.add_option("--from", options.from, "Smallest size of a log-spaced range (with --to)")
+                     ->type_name("N");
     auto* to = app.add_option("--to", options.to, "Largest size of the range (included when on its grid)")
                    ->type_name("N");
     auto* perDecade = app.add_option("--per-decade", options.perDecade, "Sizes per factor of ten in the range")
@@ -202,35 +264,43 @@ void defineSizeOptions(CLI::App& app, Options& options) {
     perDecade->needs(from);
 }
 
-// The options as CLI11 reads them: figures as text, for parseFigure.
-void defineOptions(CLI::App& app, Options& options) {
-    defineSizeOptions(app, options);
+// What the trees are and how their heights are found.
+void defineTreeOptions(CLI::App& app, OptionValues& options) {
     app.add_option("--trees", options.trees, "Trees per size")->capture_default_str()->type_name("T");
     app.add_option("--seed", options.seed, "Seed of the run (default: from the clock; always printed)")
         ->type_name("S");
     app.add_option("--threads", options.threads,
                    "Worker threads, per rank of an MPI job (default: the cores it may use)")
         ->type_name("N");
+    app.add_option("--keys", options.keys, "dates (as the programs draw them) or permutation (n distinct keys)")
+        ->capture_default_str()
+        ->type_name("MODEL")
+        ->check(takesOneOf({nameOf(Keys::Dates), nameOf(Keys::Permutation)}));
+    app.add_option("--method", options.method,
+                   "passes (read off the keys' ranks and times) or split (recursive splitting, no keys "
+                   "drawn: any n up to 10^12 and beyond; needs --keys permutation)")
+        ->capture_default_str()
+        ->type_name("WAY")
+        ->check(takesOneOf({nameOf(Method::Passes), nameOf(Method::Split)}));
+}
+
+// The options as CLI11 reads them: figures as text, for parseFigure.
+void defineAllOptions(CLI::App& app, OptionValues& options) {
+    defineSizeOptions(app, options);
+    defineTreeOptions(app, options);
     for (std::size_t i = 0; i < outputKinds().size(); ++i) {
         app.add_option(outputKinds()[i].option, options.files[i], outputKinds()[i].help)->type_name("FILE");
     }
-    app.add_option("--show", options.show, "Sizes for --distribution, at most 4 (default: the smallest, the largest and two between)")
+    app.add_option("--show", options.show,
+                   "Sizes for --distribution, at most 4 (default: the smallest, the largest and two between)")
         ->type_name("N,...");
-    app.add_option("--keys", options.keys, "dates (as the programs draw them) or permutation (n distinct keys)")
-        ->capture_default_str()
-        ->type_name("MODEL");
-    app.add_option("--method", options.method,
-                   "passes (read off the keys' ranks and times) or split (recursive splitting, no keys\n"
-                   "drawn: any n up to 10^12 and beyond; needs --keys permutation)")
-        ->capture_default_str()
-        ->type_name("WAY");
     app.add_flag("--no-law", options.noLaw, "Skip the exact law: a quicker run without its columns");
     app.add_flag("--quiet", options.quiet, "No progress bar");
     app.add_flag("--verify", options.verify,
                  "Build every tree by insertion too and compare its height (by default each size's first)");
     app.add_flag("--cost", options.cost,
-                              "Also count the evaluations of the slow height (recomputingHeight) on each tree,\n"
-                              "beside its exact expected cost, for the sizes up to --cost-max");
+                 "Also count the evaluations of the slow height (recomputingHeight) on each tree, beside its "
+                 "exact expected cost, for the sizes up to --cost-max");
     app.add_option("--cost-max", options.costMax,
                    "Largest size whose cost is measured (implies --cost; refused when it cannot finish)")
         ->capture_default_str()
@@ -246,33 +316,32 @@ void defineOptions(CLI::App& app, Options& options) {
     }
 }
 
-// What --help ends with: the statuses a run ends with, and two runs.
-std::string helpFooter() {
-    return "Exit status:\n"
-           "  0  the run finished and every file asked for was written (also after --help,\n"
-           "     --version and --predict-slow-e)\n"
-           "  " + std::to_string(statusNoPlot) +
-           "  a plot could not be drawn (gnuplot missing, for one); the table, the CSV and\n"
-           "     the other plots are still written\n"
-           "  " + std::to_string(statusFailed) +
-           "  a bad argument (no work done), or an output that could not be written; either\n"
-           "     way one line on standard error\n"
-           "  " + std::to_string(statusMismatch) +
-           "  the passes or splitting and a tree built by insertion gave different heights\n"
-           "\n"
-           "Examples:\n"
-           "  A quick look, without the exact law:\n"
-           "    bst-heights --sizes 10,100,1000 --no-law\n"
-           "  Ten to ten million keys in random order, as CSV on standard output:\n"
-           "    bst-heights --from 10 --to 1e7 --per-decade 2 --seed 7 --keys permutation --csv -\n";
+// What --help ends with, within `width`: the statuses a run ends with, and
+// two runs.
+std::string helpFooter(std::size_t width) {
+    const auto status = [width](int code, const std::string& meaning) {
+        return "  " + std::to_string(code) + "  " + wrap(meaning, width - 5, 5) + "\n";
+    };
+    const auto example = [width](const std::string& what, const std::string& command) {
+        return "  " + wrap(what, width - 2, 2) + "\n    " + command + "\n";
+    };
+    return "Exit status:\n" +
+           status(0, "the run finished and every file asked for was written (also after --help, --version and "
+                     "--predict-slow-e)") +
+           status(statusNoPlot, "a plot could not be drawn (gnuplot missing, for one); the table, the CSV and "
+                                "the other plots are still written") +
+           status(statusFailed, "a bad argument (no work done), or an output that could not be written; either "
+                                "way one line on standard error") +
+           status(statusMismatch, "the passes or splitting and a tree built by insertion gave different heights") +
+           "\nExamples:\n" + example("A quick look, without the exact law:", "bst-heights --sizes 10,100,1000 --no-law") +
+           example("Ten to ten million keys in random order, as CSV on standard output:",
+                   "bst-heights --from 10 --to 1e7 --per-decade 2 --keys permutation --csv -");
 }
 
 // Parses the arguments into `options`; false when --help or --version was
 // asked for (the answer is then written to standard output).
-bool parseArguments(CLI::App& app, Options& options, int argc, char** argv) {
+bool parseArguments(CLI::App& app, OptionValues& options, int argc, char** argv) {
     defineOptions(app, options);
-    app.set_version_flag("--version", std::string("bst-heights ") + toolVersion(), "Print the version, then stop");
-    app.footer(helpFooter());
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -298,14 +367,23 @@ bool parseArguments(CLI::App& app, Options& options, int argc, char** argv) {
 
 }  // namespace
 
+void defineOptions(CLI::App& app, OptionValues& options) {
+    const std::size_t width = helpWidth();
+    app.description(
+        "Heights of random binary search trees across sizes, beside the exact law of the height and a "
+        "chi-square test against it. Each tree is built from n random dates (drawn as the programs draw them, "
+        "duplicates dropped) or, with --keys permutation, from n distinct keys in random order; heights count "
+        "nodes. Without --sizes or --from: --from 10 --to 10000. Figures may be written 1000000 or 1e6.");
+    app.formatter(std::make_shared<HelpLayout>(width));
+    app.set_help_flag("-h,--help", "Print this help, then stop");
+    defineAllOptions(app, options);
+    app.set_version_flag("-V,--version", std::string("bst-heights ") + toolVersion(), "Print the version, then stop");
+    app.footer(helpFooter(width));
+}
+
 std::optional<Settings> readCommandLine(int argc, char** argv, const Host& host) {
-    Options options;
-    CLI::App app{"Heights of random binary search trees across sizes, beside the exact law of the height\n"
-                 "and a chi-square test against it. Each tree is built from n random dates (drawn as the\n"
-                 "programs draw them, duplicates dropped) or, with --keys permutation, from n distinct keys\n"
-                 "in random order; heights count nodes. Without --sizes or --from: --from 10 --to 10000.\n"
-                 "Figures may be written 1000000 or 1e6.",
-                 "bst-heights"};
+    OptionValues options;
+    CLI::App app{"", "bst-heights"};
     if (!parseArguments(app, options, argc, argv)) {
         return std::nullopt;
     }

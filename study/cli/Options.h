@@ -11,7 +11,35 @@
 
 // The command line, read and checked before any work starts: every figure
 // strictly, the output files' names and kinds. A bad argument throws
-// Failure with a one-line message.
+// Failure with a one-line message. Every option is defined by
+// defineOptions, which another program may call on an app of its own (to
+// make the shell completions) without running anything.
+
+namespace CLI {
+class App;
+}
+
+// The options as CLI11 reads them; figures stay text, for parseFigure.
+struct OptionValues {
+    std::vector<std::string> sizes;
+    std::string from;
+    std::string to;
+    std::string perDecade = "3";
+    std::string trees = "200";
+    std::string seed;
+    std::string threads;
+    std::vector<std::string> files = std::vector<std::string>(outputKinds().size());  // by output kind
+    std::vector<std::string> show;
+    std::string keys = "dates";
+    std::string method = "passes";
+    bool noLaw = false;
+    bool quiet = false;
+    bool verify = false;
+    bool cost = false;
+    std::string costMax = "2000";
+    std::string predictSlowE;
+};
+
 struct Settings {
     Sampling sampling;                  // what is measured
     std::optional<std::uint64_t> seed;  // none: rank 0 draws one from the clock
@@ -35,3 +63,8 @@ struct Settings {
 // answer is then written to standard output). A default thread count
 // shares the cores with the job's ranks on this host as `host` says.
 std::optional<Settings> readCommandLine(int argc, char** argv, const Host& host = {});
+
+// Adds every option, -V/--version, the description and the help's footer
+// to `app`, storing into `options`; the help is laid out to the terminal's
+// width (COLUMNS, 80 when unknown).
+void defineOptions(CLI::App& app, OptionValues& options);

@@ -1,0 +1,13 @@
+// Writes bst-check's shell completions from the options it defines:
+// check_completions bash|zsh|fish FILE.
+#include <CLI/CLI.hpp>
+
+#include "check/cli/Options.h"
+#include "completions/Completions.h"
+
+int main(int argc, char** argv) {
+    CLI::App app{"", "bst-check"};
+    OptionValues values;
+    defineOptions(app, values);
+    return writeCompletions(app, argc, argv);
+}

@@ -1,0 +1,13 @@
+// Writes bst-heights' shell completions from the options it defines:
+// heights_completions bash|zsh|fish FILE.
+#include <CLI/CLI.hpp>
+
+#include "completions/Completions.h"
+#include "study/cli/Options.h"
+
+int main(int argc, char** argv) {
+    CLI::App app{"", "bst-heights"};
+    OptionValues values;
+    defineOptions(app, values);
+    return writeCompletions(app, argc, argv);
+}
