@@ -3,7 +3,9 @@
 // Reads the command line and the session table, runs the checks and
 // writes the reports; status 0 when every behaviour holds, 1 when one
 // fails, 2 for a bad argument.
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 
@@ -37,9 +39,12 @@ int checkAll(const Settings& s) {
     writeTable(std::cout, results, seconds);
     if (!s.junit.empty()) {
         std::ofstream junit(s.junit, std::ios::binary);
+        const int opened = errno;
         writeJUnit(junit, results, seconds);
+        junit.close();
         if (!junit) {
-            std::cerr << "bst-check: cannot write " << s.junit << '\n';
+            std::cerr << "bst-check: cannot write " << s.junit << ": " << std::strerror(errno != 0 ? errno : opened)
+                      << '\n';
             return statusBadArgument;
         }
     }
