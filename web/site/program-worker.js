@@ -25,9 +25,12 @@
 
 // ---- Output ------------------------------------------------------------------
 
-// What the program writes is gathered and posted at most about once a frame,
-// or per OUTPUT_BATCH_BYTES, and always before the program waits: a D of a
-// million lines is a few hundred messages, not a million.
+// What the program writes is gathered and posted about once a frame, or per
+// OUTPUT_BATCH_BYTES, and always before the program waits: a D of a million
+// lines is a few hundred messages, not a million. The first write after the
+// program took the last of its input goes at once: no timer can fire in this
+// worker while the program computes, so a line written just before a long
+// computation (the slow H's header) would otherwise wait for its end.
 const OUTPUT_BATCH_BYTES = 512 * 1024;
 const OUTPUT_BATCH_MS = 16;
 
@@ -36,6 +39,7 @@ const output = {
   bytes: 0,
   echo: [],
   postedAt: 0,
+  postNext: false,  // the next write is posted at once
 
   add(bytes, echoed) {
     if (echoed) {
@@ -96,8 +100,9 @@ const input = {
     }
   },
 
-  // Up to capacity bytes; a line at most where the page did not echo it, so
-  // that its echo lands where the program read it. Null at the end.
+  // Up to capacity bytes and a line at most: the echo of a line the page
+  // did not echo lands where the program read it, and the program's taking
+  // its last line is seen. Null at the end.
   take(capacity) {
     if (this.head === this.chunks.length) {
       this.metEnd = true;
@@ -105,10 +110,8 @@ const input = {
     }
     const chunk = this.chunks[this.head];
     let length = Math.min(capacity, chunk.bytes.length);
-    if (!chunk.shown) {
-      const newline = chunk.bytes.subarray(0, length).indexOf(10);
-      length = newline >= 0 ? newline + 1 : length;
-    }
+    const newline = chunk.bytes.subarray(0, length).indexOf(10);
+    length = newline >= 0 ? newline + 1 : length;
     const taken = chunk.bytes.slice(0, length);
     if (length === chunk.bytes.length) {
       this.chunks[this.head++] = null;
@@ -120,6 +123,7 @@ const input = {
     if (!chunk.shown) {
       output.add(taken.slice(), true);
     }
+    output.postNext ||= this.bytes === 0;
     return taken;
   },
 
@@ -166,7 +170,12 @@ const webConsole = {
 
   write(bytes) {
     output.add(bytes, false);
-    output.maybeFlush();
+    if (output.postNext) {
+      output.postNext = false;
+      output.flush();
+    } else {
+      output.maybeFlush();
+    }
   },
 
   // The tree is drawn after every command, but at most ten times a second

@@ -75,18 +75,24 @@ test("typing a date through the terminal, with a correction", { timeout: 60000 }
   assert.equal(last, "Your choice is:", "the prompt survives Backspace");
 });
 
-test("typed ahead of the program: held, then echoed where the program reads it", { timeout: 60000 }, async () => {
+test("typed ahead of the program: held, echoed where the program reads it, and timed from its own prompt",
+     { timeout: 90000 }, async () => {
   await lab.fresh("slow");
-  await lab.send(insertLines(ascending(28)));
+  await lab.send(insertLines(ascending(30)));
   await lab.idle();
   await page.click("#terminal");
-  // H on a chain of 28 takes the slow program a while: "d" and "x" are typed meanwhile.
+  // H on a chain of 30 takes the slow program a second or more: "d" and "x"
+  // are typed once the page says it works.
+  const began = Date.now();
   await page.keyboard.type("h");
   await page.keyboard.press("Enter");
+  await page.waitForSelector('#run-status[data-state="working"]', { timeout: 15000 });
+  const ahead = Date.now() - began;
   await page.keyboard.type("d");
   await page.keyboard.press("Enter");
   await page.keyboard.type("x");
   await lab.idle(60000);
+  const wall = Date.now() - began;
   const session = (await lab.session()).toString("latin1");
   const transcript = (await lab.transcript()).toString("latin1");
   const choices = session.match(/Your choice is: [^\n]*\n/g).slice(-2);
@@ -94,7 +100,21 @@ test("typed ahead of the program: held, then echoed where the program reads it",
   assert.equal(session.replace(/(Your choice is: )[hd]\n/g, "$1"), transcript,
                "the session is the transcript with the typed lines where they were read");
   await lab.screenShows(/Your choice is: x$/m);
-  assert.match(transcript, /The height is 28\n/);
+  assert.match(transcript, /The height is 30\n/);
+
+  // Two entries, each with its own time: H's from its Enter, D's from the
+  // prompt it was read at; together they fill the wait, however long "d"
+  // was typed after "h".
+  const [d, h] = await lab.evaluate(5000, "the stopwatch", () => window.lab.timings().slice(0, 2));
+  assert.match(d, /^D: 30 dates listed, /);
+  assert.match(h, /^H: the height of 30 dates, /);
+  const ms = (line) => {
+    const [, figure, unit] = line.match(/, ([\d.]+) (ms|s)$/);
+    return Number(figure) * (unit === "s" ? 1000 : 1);
+  };
+  assert.ok(ms(h) > ms(d), `${h}; ${d}`);
+  assert.ok(ms(h) + ms(d) >= wall - ahead / 2,
+            `${h}; ${d}: ${wall} ms from h's Enter to the prompt after d, d typed after ${ahead} ms`);
 });
 
 test("a pasted script of 1,000 lines", { timeout: 120000 }, async () => {
@@ -161,10 +181,13 @@ test("Ctrl-C copies a selection, and without one stops the run", { timeout: 3000
 
 // ---- The run's life -------------------------------------------------------------
 
-test("Stop during a slow height that would take hours", { timeout: 90000 }, async () => {
+test("Stop during a slow height that would take hours, its header shown meanwhile", { timeout: 90000 }, async () => {
   await lab.fresh("slow");
   await lab.send(insertLines(ascending(40)) + "h\n");
   await page.waitForSelector('#run-status[data-state="working"]', { timeout: 15000 });
+  // What the program wrote before it set to work reaches the screen while
+  // it works, not once it next waits.
+  await lab.screenShows(/\[Calculate the HEIGHT of the binary search tree\]\n/, 2000);
   for (let i = 0; i < 3; i++) {
     await lab.responsive();
     await page.waitForTimeout(200);
@@ -178,6 +201,20 @@ test("Stop during a slow height that would take hours", { timeout: 90000 }, asyn
   await lab.send("h\n");
   await lab.idle();
   assert.match((await lab.transcript()).toString("latin1"), /The height is 0\n/);
+});
+
+test("a slow E's trees reach the screen as they come, long before it ends", { timeout: 120000 }, async () => {
+  await lab.fresh("slow");
+  await lab.send("e\n1000\n");
+  // Its 200 trees take the slow height seconds: the fifth is shown while it works.
+  await lab.screenShows(/Tree #5\n/, 30000);
+  const shown = await lab.evaluate(5000, "reading the screen", () => {
+    const b = window.lab.terminal.buffer.active;
+    return Array.from({ length: b.length }, (_, i) => b.getLine(i).translateToString(true)).join("\n");
+  });
+  assert.doesNotMatch(shown, /Tree #199\n/, "E still works");
+  await lab.idle(120000);
+  await lab.screenShows(/Tree #199\n/);
 });
 
 test("how a run ends: Close input, and Q", { timeout: 30000 }, async (t) => {
@@ -202,6 +239,9 @@ test("how a run ends: Close input, and Q", { timeout: 30000 }, async (t) => {
 
 test("the stopwatch times each command from its Enter to the next prompt", { timeout: 60000 }, async () => {
   await lab.fresh("fast");
+  await typeLines(["i 3 7 2011", "d"]);
+  assert.match((await lab.evaluate(5000, "the stopwatch", () => window.lab.timings()))[0],
+               /^D: 1 date listed, [\d.]+ (ms|s)$/);
   await typeLines(["t", "1000", "e", "50", "h"]);
   const timings = await lab.evaluate(5000, "the stopwatch", () => window.lab.timings());
   assert.match(timings[0], /^H: the height of [\d,]+ dates, [\d.]+ (ms|s)$/);
@@ -247,6 +287,33 @@ test("a T of 100,000 draws on the canvas without holding the page", { timeout: 1
   assert.equal(await page.$("svg.tree-svg"), null, "no SVG of that many nodes");
 });
 
+test("large D's, all shown: no note of output left out", { timeout: 120000 }, async () => {
+  await lab.fresh("fast");
+  await lab.send("t\n100000\n");
+  await lab.idle(100000);
+  // The terminal's own writes: the page's notes are strings, the program's bytes are not.
+  await lab.evaluate(5000, "watching the notes", () => {
+    const term = window.lab.terminal;
+    const write = term.write.bind(term);
+    window.notes = [];
+    term.write = (data, done) => {
+      if (typeof data === "string" && data.includes("not shown here")) {
+        window.notes.push(data);
+      }
+      return write(data, done);
+    };
+  });
+  // Each D is about a megabyte, a quarter of what may wait: six of them
+  // never have anything left out.
+  for (let k = 0; k < 6; k++) {
+    await lab.send("d\n");
+    await lab.idle(60000);
+  }
+  const notes = await lab.evaluate(5000, "the notes", () => { delete window.lab.terminal.write; return window.notes; });
+  assert.deepEqual(notes, []);
+  await lab.screenShows(/Your choice is: $/m);
+});
+
 test("D of about 900,000 dates does not freeze the page", { timeout: 300000 }, async () => {
   await lab.fresh("fast");
   await lab.send("t\n1000000\n");
@@ -275,26 +342,61 @@ test("D of about 900,000 dates does not freeze the page", { timeout: 300000 }, a
 
 // ---- Where the eye is -------------------------------------------------------------
 
-test("at every size the prompt is in view and no menu line wraps", { timeout: 120000 }, async (t) => {
-  for (const [width, height] of [[1366, 768], [1280, 800], [1024, 768], [390, 844]]) {
+const SIX = [[3, 7, 2011], [1, 2, 2009], [5, 5, 2015], [12, 1, 2010], [7, 4, 2013], [2, 2, 2016]];
+
+// Where the answer strip, the prompt's row and the terminal's rows stand.
+const placement = (sized) => sized.evaluate(5000, "measuring", () => {
+  const t = window.lab.terminal;
+  const box = document.getElementById("terminal");
+  const style = getComputedStyle(box);
+  const inner = box.getBoundingClientRect();
+  const rows = document.querySelectorAll("#terminal .xterm-rows > div");
+  const lastRow = rows[t.rows - 1].getBoundingClientRect();
+  const strip = document.querySelector("#answer").getBoundingClientRect();
+  return {
+    cols: t.cols,
+    prompt: rows[t.buffer.active.cursorY].getBoundingClientRect().bottom,
+    rowsBottom: lastRow.bottom,
+    boxBottom: inner.bottom - parseFloat(style.paddingBottom),
+    strip: { top: strip.top, bottom: strip.bottom },
+    text: document.querySelector(".answer-text").textContent,
+    spoken: document.querySelector(".answer-spoken").textContent,
+    wrapped: Array.from({ length: t.buffer.active.length }, (_, i) => t.buffer.active.getLine(i).isWrapped)
+      .filter(Boolean).length,
+  };
+});
+
+test("at every size each command's answer is in view, the rows fit the box and no menu line wraps",
+     { timeout: 180000 }, async (t) => {
+  // 1280×720 is 1920×1080 at 150 % zoom.
+  for (const [width, height] of [[390, 844], [1024, 768], [1280, 720], [1280, 800], [1366, 768], [1920, 1080],
+                                 [2560, 1440]]) {
     await t.test(`${width}×${height}`, async () => {
-      const sized = await openPage(browser, `${server.url}?program=slow`, { viewport: { width, height } });
+      const phone = width < 500;
+      const sized = await openPage(browser, `${server.url}?program=slow`,
+                                   { viewport: { width, height }, hasTouch: phone, isMobile: phone });
       try {
         await sized.idle();
-        const { cols, bottom } = await sized.evaluate(5000, "measuring", () => {
-          const t = window.lab.terminal;
-          const rows = document.querySelectorAll("#terminal .xterm-rows > div");
-          const cursorRow = rows[t.buffer.active.cursorY];
-          return { cols: t.cols, bottom: cursorRow.getBoundingClientRect().bottom };
-        });
-        assert.ok(cols >= 84, `${cols} columns`);
-        const wrapped = (await sized.evaluate(5000, "reading", () => {
-          const b = window.lab.terminal.buffer.active;
-          return Array.from({ length: b.length }, (_, i) => b.getLine(i).isWrapped).filter(Boolean).length;
-        }));
-        assert.equal(wrapped, 0, "no line wraps");
-        if (width > 400) {
-          assert.ok(bottom <= height, `the prompt's row ends at ${Math.round(bottom)} px of ${height}`);
+        await sized.send(insertLines(SIX));
+        await sized.idle();
+        await sized.page.click("#terminal");
+        for (const [letter, answer] of [["d", /^\[DISPLAY the list\]:\n\n1\/2\/2009\n(.*\n){4} 2\/2\/2016$/],
+                                        ["h", /^\[Calculate the HEIGHT of the binary search tree\]\nThe height is 3$/]]) {
+          await sized.page.keyboard.type(letter);
+          await sized.page.keyboard.press("Enter");
+          await sized.idle();
+          const at = await placement(sized);
+          assert.match(at.text, answer, `${letter}: the strip`);
+          assert.ok(at.strip.top >= -1 && at.strip.bottom <= height + 1,
+                    `${letter}: the answer stands at ${Math.round(at.strip.top)}–${Math.round(at.strip.bottom)} px of ${height}`);
+          assert.equal(at.spoken, at.text, `${letter}: read out as shown, without the menu`);
+          assert.ok(at.rowsBottom <= at.boxBottom + 0.5,
+                    `the last row ends at ${at.rowsBottom} px, the box at ${at.boxBottom}`);
+          assert.ok(at.cols >= 84, `${at.cols} columns`);
+          assert.equal(at.wrapped, 0, "no line wraps");
+          if (!phone) {
+            assert.ok(at.prompt <= height, `the prompt's row ends at ${Math.round(at.prompt)} px of ${height}`);
+          }
         }
       } finally {
         await sized.page.context().close();

@@ -4,10 +4,14 @@
 //
 // Prints one line, the site's address, once it listens (port 0 or none: a
 // free port), and stops on SIGINT or SIGTERM. A bad option: one line on
-// stderr and status 2.
-import { createReadStream, realpathSync, statSync } from "node:fs";
+// stderr and status 2. Text and WebAssembly go compressed where the request
+// accepts it (brotli, else gzip), each file compressed once while it stays
+// the same; every answer carries an ETag, and a request that names it is
+// answered 304 with no body.
+import { createReadStream, readFileSync, realpathSync, statSync } from "node:fs";
 import { createServer } from "node:http";
 import { extname, isAbsolute, join, relative, resolve, sep } from "node:path";
+import { brotliCompressSync, constants as zlib, gzipSync } from "node:zlib";
 
 const TYPES = {
   ".html": "text/html; charset=utf-8",
@@ -21,6 +25,13 @@ const TYPES = {
   ".txt": "text/plain; charset=utf-8",
   ".map": "application/json",
   ".ico": "image/x-icon",
+};
+
+const COMPRESSED = new Set([".html", ".js", ".mjs", ".css", ".wasm", ".svg", ".json", ".txt", ".map"]);
+const ENCODERS = {
+  br: (bytes) => brotliCompressSync(bytes, { params: { [zlib.BROTLI_PARAM_QUALITY]: 9,
+                                                        [zlib.BROTLI_PARAM_SIZE_HINT]: bytes.length } }),
+  gzip: (bytes) => gzipSync(bytes, { level: 9 }),
 };
 
 function usage(message) {
@@ -101,7 +112,7 @@ function fileFor(url) {
       file = join(file, "index.html");
       stat = statSync(file);
     }
-    return stat.isFile() ? { file, size: stat.size } : null;
+    return stat.isFile() ? { file, size: stat.size, mtime: stat.mtimeMs } : null;
   } catch {
     return null;
   }
@@ -119,20 +130,67 @@ const server = createServer((request, response) => {
     response.end("Not found.\n");
     return;
   }
-  response.writeHead(200, {
-    "Content-Type": TYPES[extname(found.file).toLowerCase()] || "application/octet-stream",
-    "Content-Length": found.size,
+  const type = extname(found.file).toLowerCase();
+  const encoding = COMPRESSED.has(type) ? encodingFor(request.headers["accept-encoding"]) : null;
+  const tag = `"${found.size.toString(36)}-${Math.floor(found.mtime).toString(36)}${encoding ? `-${encoding}` : ""}"`;
+  const headers = {
+    "Content-Type": TYPES[type] || "application/octet-stream",
     "Cache-Control": "no-cache",
+    ETag: tag,
+    Vary: "Accept-Encoding",
     "X-Content-Type-Options": "nosniff",
-  });
-  if (request.method === "HEAD") {
+  };
+  if (request.headers["if-none-match"]?.split(/\s*,\s*/).includes(tag)) {
+    response.writeHead(304, headers);
     response.end();
     return;
   }
-  const stream = createReadStream(found.file);
-  stream.on("error", () => response.destroy());
-  stream.pipe(response);
+  let body = null;
+  if (encoding) {
+    try {
+      body = compressed(found, encoding);
+    } catch {
+      response.writeHead(500, { "Content-Type": TYPES[".txt"] });
+      response.end("Could not read the file.\n");
+      return;
+    }
+    headers["Content-Encoding"] = encoding;
+  }
+  headers["Content-Length"] = body ? body.length : found.size;
+  response.writeHead(200, headers);
+  if (request.method === "HEAD") {
+    response.end();
+  } else if (body) {
+    response.end(body);
+  } else {
+    const stream = createReadStream(found.file);
+    stream.on("error", () => response.destroy());
+    stream.pipe(response);
+  }
 });
+
+// The encoding to send: brotli where accepted, else gzip, else none.
+function encodingFor(accepted = "") {
+  const offered = new Map(accepted.split(",").map((part) => {
+    const [name, ...params] = part.trim().toLowerCase().split(";");
+    const q = params.map((p) => p.trim().match(/^q=([\d.]+)$/)).find(Boolean);
+    return [name, q ? Number(q[1]) : 1];
+  }));
+  return ["br", "gzip"].find((name) => (offered.get(name) ?? offered.get("*") ?? 0) > 0) ?? null;
+}
+
+// Each file's compressed bytes, made once while the file stays the same.
+const made = new Map();
+function compressed({ file, size, mtime }, encoding) {
+  const key = `${encoding} ${file}`;
+  const kept = made.get(key);
+  if (kept && kept.size === size && kept.mtime === mtime) {
+    return kept.body;
+  }
+  const body = ENCODERS[encoding](readFileSync(file));
+  made.set(key, { size, mtime, body });
+  return body;
+}
 
 server.on("error", (error) => {
   process.stderr.write(`serve.mjs: ${error.message}\n`);

@@ -1,0 +1,15 @@
+import { launch, openPage, startServer, insertLines, ascending } from "./harness.mjs";
+const server = await startServer(process.argv[2]);
+const browser = await launch();
+const lab = await openPage(browser, server.url + "?program=slow");
+await lab.idle();
+await lab.send(insertLines(ascending(40)) + "h\n");
+await lab.page.waitForTimeout(2500);
+console.log(await lab.page.evaluate(() => { const b = window.lab.terminal.buffer.active; const l = []; for (let i = Math.max(0, b.length - 8); i < b.length; i++) l.push(JSON.stringify(b.getLine(i).translateToString(true))); return l.join("\n"); }));
+console.log(await lab.page.evaluate(() => [document.querySelector(".answer-text").textContent, document.querySelector(".answer-title").textContent]));
+await lab.send("q\n");
+await lab.fresh("slow");
+await lab.send(insertLines([[3,7,2011],[1,2,2009]])); await lab.idle();
+await lab.send("d\n"); await lab.idle();
+console.log(await lab.page.evaluate(() => [document.querySelector(".answer-text").textContent, document.querySelector(".answer-title").textContent]));
+await browser.close(); server.child.kill();
