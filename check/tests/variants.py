@@ -133,6 +133,28 @@ VARIANTS = {
           "        ++levels;\n        for (int spin = 0; spin < levels; ++spin) {\n            asm volatile(\"\");\n"
           "        }\n        next.clear();")],
         "cost/fast/H's time on chains grows linearly", "not linear", r"robust/fast/a chain"),
+    # Faults of the judging itself: each variant is caught only while the
+    # checker decides on the p-value, sees a repeated date, and drives the
+    # dialogue back to the menu before D.
+    "heights-one-too-tall": (
+        "fast", "console/Experiments.cpp",
+        [("out << heights[i] << std::endl;", "out << heights[i] + 1 << std::endl;")],
+        [("random/fast/E: 200 heights of n = 100 by the exact law", r"p = \d"),
+         ("random/fast/E: 200 heights of n = 1000 by the exact law", r"p = \d")],
+        None, r"random/fast/E: the summary|fixed/fast/"),
+    "leaves-listed-twice": (
+        "fast", "tree/BST.cpp",
+        [("        writeToConsole(node->date, out);\n        out << ' ';\n",
+          "        writeToConsole(node->date, out);\n        out << ' ';\n"
+          "        if (!node->left && !node->right) {\n            writeToConsole(node->date, out);\n"
+          "            out << ' ';\n        }\n")],
+        "random/fast/T then D: random dates, ascending, the old tree gone", "listed twice",
+        r"fixed/fast/|random/fast/(T|randomize)|robust/fast/a chain"),
+    "bad-n-clears-the-tree": (
+        "fast", "console/Experiments.cpp",
+        [("if (read == ReadResult::Value) {\n            break;\n        }",
+          "if (read == ReadResult::Value) {\n            break;\n        }\n        run.mainTree.clear();")],
+        "robust/fast/letters as E's n", "the tree was not kept", r"robust/fast/a number of 40 digits as E's n"),
 }
 
 # Choices left open, handled otherwise than ours: nothing may fail, and
