@@ -1,8 +1,9 @@
 // How the page reaches a browser: the one-file page beside the site runs
 // every scripted session with nothing else, the exact law's worker included,
 // opened from disk and served; on the served site each program is fetched
-// once per page load, however many runs follow; and the site's own
-// index.html opened from disk says what to do instead of waiting for ever.
+// once per page load, however many runs follow; a session's link replays it
+// the same, served and from disk; and the site's own index.html opened from
+// disk says what to do instead of waiting for ever.
 //
 //   node delivery.test.mjs SITE_DIR SESSIONS_JSON
 import assert from "node:assert/strict";
@@ -81,6 +82,39 @@ test("each program is fetched once per page load: a New run and a switch back fe
     const fetched = urls.filter((url) => url.startsWith(server.url)).map((url) => url.slice(server.url.length));
     assert.deepEqual(fetched.sort(), ["slow/sample.js", "slow/sample.wasm"], "what was fetched after the first load");
     assert.deepEqual(lab.errors, []);
+  } finally {
+    server.child.kill("SIGTERM");
+  }
+});
+
+test("a session's link replays it, on the served page and in the one-file page from disk", { timeout: 120000 },
+     async () => {
+  const server = await startServer(siteDir);
+  try {
+    const lab = await openPage(browser, `${server.url}?program=slow`);
+    await lab.idle();
+    await lab.page.click("#terminal");
+    for (const line of ["i", "3", "7", "2011", "i 1 2 2009", "d", "x", "h"]) {
+      await lab.page.keyboard.type(line);
+      await lab.page.keyboard.press("Enter");
+      await lab.idle();
+    }
+    await lab.page.click("#copy-link");
+    const link = await lab.page.inputValue("#session-link");
+    const { hash } = new URL(link);
+    assert.match(hash, /^#replay=slow:[A-Za-z0-9_-]+$/);
+    const want = { transcript: await lab.transcript(), session: await lab.session() };
+    await lab.page.context().close();
+
+    for (const url of [link, oneFile + hash]) {
+      const again = await openPage(browser, url);
+      await again.idle();
+      assert.ok((await again.transcript()).equals(want.transcript), `${url}: the same transcript`);
+      assert.ok((await again.session()).equals(want.session), `${url}: the same session`);
+      assert.equal(await again.page.textContent(".replay-text"), "Replayed: the run goes on as yours.");
+      assert.deepEqual(again.errors, []);
+      await again.page.context().close();
+    }
   } finally {
     server.child.kill("SIGTERM");
   }

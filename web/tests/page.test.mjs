@@ -268,6 +268,51 @@ test("Save transcript and Save session", { timeout: 30000 }, async () => {
   assert.equal(text.replace(/(Your choice is: )[^\n]*\n/g, "$1"), transcript.bytes.toString("latin1"));
 });
 
+// ---- Switching ----------------------------------------------------------------------
+
+test("switching programs keeps the work: the tree carried over as I commands, or left behind with a word",
+     { timeout: 60000 }, async () => {
+  const dates = [[5, 5, 2015], [1, 2, 2009], [7, 4, 2013], [3, 7, 2011], [12, 1, 2010], [2, 2, 2016]];
+  const expected = expectedTree(dates);
+  await lab.fresh("fast");
+  await lab.send(insertLines(dates));
+  await lab.idle();
+  const before = (await lab.transcript()).length;
+
+  // The program already running: nothing happens.
+  await page.click('#program-switch [data-program="fast"]');
+  await page.waitForTimeout(200);
+  assert.equal((await lab.transcript()).length, before, "the same run goes on");
+  assert.equal(await page.textContent("#tree-size"), "6");
+
+  // Stay: nothing changes.
+  await page.click('#program-switch [data-program="slow"]');
+  await page.click('#switch-dialog button[value=""]');
+  assert.equal(await page.getAttribute('#program-switch [data-program="fast"]', "aria-checked"), "true");
+  assert.equal((await lab.transcript()).length, before);
+
+  // Carry: the slow program types the same tree in as its own input.
+  await page.click('#program-switch [data-program="slow"]');
+  assert.match(await page.textContent("#switch-dialog"), /The fast program's tree holds 6 dates/);
+  await page.click('#switch-dialog button[value="carry"]');
+  await lab.screenShows(/Carrying 6 dates from the fast program, typed in as I commands\./);
+  await lab.idle();
+  const drawn = await drawnNodes();
+  assert.deepEqual(drawn.map(({ date, depth }) => ({ date, depth })),
+                   expected.nodes.map(({ date, depth }) => ({ date, depth })), "the same shape");
+  const session = (await lab.session()).toString("latin1");
+  assert.equal(session.match(/Your choice is: i\n/g)?.length, 6, "six I commands, echoed where the program read them");
+  await typeLines(["h"]);
+  assert.match((await lab.transcript()).toString("latin1"), new RegExp(`The height is ${expected.height}\n`));
+
+  // Start empty: the page says what was left behind.
+  await page.click('#program-switch [data-program="fast"]');
+  await page.click('#switch-dialog button[value="empty"]');
+  await lab.screenShows(/The slow program's tree of 6 dates was left behind with its run\./);
+  await lab.idle();
+  assert.equal(await page.textContent("#tree-size"), "0");
+});
+
 // ---- Volume -------------------------------------------------------------------------
 
 test("a T of 100,000 draws on the canvas without holding the page", { timeout: 120000 }, async () => {
@@ -412,7 +457,7 @@ test("axe-core finds nothing serious", { timeout: 120000 }, async (t) => {
     ["at load", async () => {}],
     ["after New run", async () => { await page.click("#close-input"); await lab.idle(); await page.click("#new-run"); }],
     ["after switching to slow", async () => { await page.click('[data-program="slow"]'); }],
-    ["after E", async () => { await typeLines(["e", "100"]); }],
+    ["after H and E", async () => { await typeLines(["i 3 7 2011", "h", "e", "100"]); }],
   ];
   await lab.fresh("fast");
   for (const [when, step] of steps) {
@@ -421,6 +466,19 @@ test("axe-core finds nothing serious", { timeout: 120000 }, async (t) => {
       await lab.idle();
       assert.deepEqual(await lab.seriousViolations(), []);
     });
+  }
+});
+
+test("axe-core finds nothing serious in dark mode", { timeout: 60000 }, async () => {
+  const dark = await openPage(browser, server.url, { colorScheme: "dark" });
+  try {
+    await dark.idle();
+    assert.equal(await dark.page.evaluate(() => matchMedia("(prefers-color-scheme: dark)").matches), true);
+    await dark.send(insertLines(ascending(5)) + "h\ne\n100\n");
+    await dark.idle();
+    assert.deepEqual(await dark.seriousViolations(), []);
+  } finally {
+    await dark.page.context().close();
   }
 });
 
