@@ -126,7 +126,12 @@ test("the site's index.html opened from disk says in one line what to do", { tim
     const page = await context.newPage();
     await page.goto(pathToFileURL(join(siteDir, "index.html")).href);
     const status = (await page.textContent("#run-status", { timeout: 10000 })).trim();
-    assert.match(status, /^This page must be served: run script\/web, or open bst-heights\.html instead\.$/);
+    assert.equal(status, "Opened from disk, this page cannot run: open bst-heights.html, one folder up, which runs " +
+                         "from disk, or serve this folder (script/web does, in the source tree).");
+    // The link leads to the one-file page, which runs there.
+    await page.click("#run-status a");
+    await page.waitForFunction(() => window.lab, null, { timeout: 15000 });
+    assert.equal(new URL(page.url()).pathname.split("/").pop(), "bst-heights.html");
   } finally {
     await context.close();
   }
