@@ -7,10 +7,12 @@ the copyright and changelog Debian asks for, the Python module imports
 from where it was put and Python's tools know it, and nothing but those was
 installed.
 
-Usage: installed.py PREFIX VERSION [--python PYTHON] [--web] [--module-dir DIR]
+Usage: installed.py PREFIX VERSION [--python PYTHON] [--web] [--module-dir DIR] [--deb DEB]
        installed.py --install-from BUILD VERSION [...]   installs BUILD into a
                                                          temporary prefix first
-A .deb's tree is checked with PREFIX = the folder it was unpacked into, /usr.
+A .deb's tree is checked with PREFIX = the folder it was unpacked into, /usr;
+with --deb, lintian's verdict on the .deb itself too, where lintian is
+installed.
 """
 import argparse
 import gzip
@@ -182,6 +184,17 @@ class Installed(unittest.TestCase):
         self.assertEqual(shown.returncode, 0, shown.stderr)
         self.assertIn(f"Version: {ARGS.version}\n", shown.stdout)
 
+    def test_lintian_finds_nothing_to_fix(self):
+        if not ARGS.deb:
+            self.skipTest("no .deb given")
+        if not shutil.which("lintian"):
+            self.skipTest("lintian is not installed")
+        verdict = subprocess.run(["lintian", ARGS.deb], capture_output=True, text=True, timeout=300)
+        # Errors and warnings; the maintainer's address is whoever builds it's to set.
+        found = [line for line in verdict.stdout.splitlines()
+                 if re.match(r"[EW]: ", line) and "Maintainer " not in line]
+        self.assertEqual(found, [])
+
     def test_the_web_page(self):
         if not ARGS.web:
             self.skipTest("no web build was installed")
@@ -204,6 +217,7 @@ def main():
     parser.add_argument("--python")
     parser.add_argument("--module-dir", default="lib/python3/dist-packages")
     parser.add_argument("--web", action="store_true")
+    parser.add_argument("--deb")
     ARGS = parser.parse_args()
     with tempfile.TemporaryDirectory() as folder:
         if ARGS.install_from:
