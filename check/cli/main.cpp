@@ -5,6 +5,7 @@
 // fails, 2 for a bad argument.
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -16,6 +17,15 @@
 #include "check/report/TextReport.h"
 
 namespace {
+
+// An interrupted check ends the programs it runs (each in a process group
+// of its own, out of reach of the terminal's Ctrl-C), then itself as the
+// signal would have.
+extern "C" void onSignal(int signal) {
+    endAllPrograms();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
 
 // Each program must start: one that cannot is a bad argument, not a
 // failure of every behaviour.
@@ -72,6 +82,9 @@ int afterFlush(int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        std::signal(signal, onSignal);
+    }
     try {
         const std::optional<Settings> settings = readCommandLine(argc, argv);
         return afterFlush(settings ? checkAll(*settings) : statusHolds);

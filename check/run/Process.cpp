@@ -6,12 +6,35 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
 #include <thread>
 
 namespace {
+
+// The programs running, each the leader of its own process group; 0 marks
+// a free slot. Atomics, so that a signal handler may read them.
+std::atomic<pid_t> running[1024];
+
+void track(pid_t pid) {
+    for (std::atomic<pid_t>& slot : running) {
+        pid_t free = 0;
+        if (slot.compare_exchange_strong(free, pid)) {
+            return;
+        }
+    }
+}
+
+void untrack(pid_t pid) {
+    for (std::atomic<pid_t>& slot : running) {
+        pid_t held = pid;
+        if (slot.compare_exchange_strong(held, 0)) {
+            return;
+        }
+    }
+}
 
 void closeBoth(int fds[2]) {
     close(fds[0]);
@@ -60,6 +83,9 @@ Process::Process(const Command& command) : crlf_(command.crlf) {
     if (pid_ == 0) {
         becomeCommand(command, in, out, report);
     }
+    // Also here, so that the group exists before anyone may signal it.
+    setpgid(pid_, pid_);
+    track(pid_);
     close(in[0]);
     close(out[1]);
     close(report[1]);
@@ -91,6 +117,7 @@ void Process::end() {
         kill(-pid_, SIGKILL);
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
+        untrack(pid_);
         pid_ = -1;
     }
 }
@@ -184,6 +211,7 @@ int Process::wait(std::chrono::milliseconds timeout) {
         }
         usleep(1000);
     }
+    untrack(pid_);
     pid_ = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : signalled + WTERMSIG(status);
 }
@@ -211,6 +239,15 @@ Transcript transcriptOf(const Command& command, std::string_view input, std::chr
     writer.join();
     t.output = process.output();
     return t;
+}
+
+void endAllPrograms() noexcept {
+    for (std::atomic<pid_t>& slot : running) {
+        if (const pid_t pid = slot.load(); pid > 0) {
+            kill(-pid, SIGKILL);
+            kill(pid, SIGKILL);
+        }
+    }
 }
 
 std::string describeStatus(int status) {

@@ -74,5 +74,10 @@ struct Transcript {
 Transcript transcriptOf(const Command& command, std::string_view input, std::chrono::milliseconds timeout,
                         std::size_t outputLimit = std::numeric_limits<std::size_t>::max());
 
+// Kills every program still running, with its process group: for a signal
+// handler (it only kills), so that an interrupted check leaves nothing
+// running behind it.
+void endAllPrograms() noexcept;
+
 // "exit status 0", "killed by signal 11 (Segmentation fault)", ...
 std::string describeStatus(int status);

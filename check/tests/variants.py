@@ -6,6 +6,7 @@ what broke, and nothing unrelated fails.
 
   variants.py ours BST-CHECK FAST SLOW       every group, at full size, and
                                              the JUnit file read back
+  variants.py interrupt BST-CHECK            SIGINT ends every program started
   variants.py list                           one line a variant: NAME ROLE FILE serial|shared
   variants.py plant NAME SOURCE-ROOT OUT     writes FILE with its fault planted
   variants.py check NAME BST-CHECK PROGRAM   runs bst-check on the variant
@@ -329,6 +330,35 @@ def ours(bst_check, fast, slow):
     return 1 if problems else 0
 
 
+def interrupt(bst_check):
+    """Interrupted, bst-check ends every program it started, group and all."""
+    import signal
+    import time
+    marker = "sleep 31.4159"
+    running = lambda: sum(1 for pid in os.listdir("/proc") if pid.isdigit() and _cmdline(pid) == marker)
+    child = subprocess.Popen([bst_check, "--fast", sys.executable, "--run", f"sh -c '{marker}' {{}}", "--only", "fixed"],
+                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+    for _ in range(100):
+        if running():
+            break
+        time.sleep(0.05)
+    started = running()
+    child.send_signal(signal.SIGINT)
+    child.wait(timeout=10)
+    time.sleep(0.2)
+    left = running()
+    print(f"{started} programs running, {left} left after SIGINT; bst-check ended with {child.returncode}")
+    return 0 if started > 0 and left == 0 and child.returncode == -signal.SIGINT else 1
+
+
+def _cmdline(pid):
+    try:
+        with open(f"/proc/{pid}/cmdline", "rb") as f:
+            return f.read().replace(b"\0", b" ").decode(errors="replace").strip()
+    except OSError:
+        return ""
+
+
 def main(argv):
     if argv[1:2] == ["list"]:
         for name in [*VARIANTS, *OPEN_CHOICES]:
@@ -340,6 +370,8 @@ def main(argv):
         return 0
     if argv[1:2] == ["check"] and len(argv) == 5:
         return check(*argv[2:])
+    if argv[1:2] == ["interrupt"] and len(argv) == 3:
+        return interrupt(argv[2])
     if argv[1:2] == ["ours"] and len(argv) == 5:
         return ours(*argv[2:])
     sys.exit(__doc__)
