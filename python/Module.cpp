@@ -1,7 +1,7 @@
 // The Python module bst_heights: the trees bst-heights measures, and the
 // exact laws it sets them beside, as numpy arrays. Every argument is
 // checked before any work (a ValueError, TypeError or MemoryError, never a
-// crash), and the work runs without the GIL.
+// crash), the work runs without the GIL, and Ctrl-C stops it.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
@@ -14,6 +14,8 @@
 #include <string>
 #include <tuple>
 
+#include "Interruptible.h"
+#include "WholeNumber.h"
 #include "study/cli/Cores.h"
 #include "study/cli/Failure.h"
 #include "study/cli/MemoryCheck.h"
@@ -32,13 +34,14 @@ namespace {
     throw py::value_error(message);
 }
 
-void checkRange(const char* name, std::int64_t value, std::int64_t lowest, std::int64_t highest) {
-    if (value < lowest) {
-        refuse(std::string(name) + " must be at least " + std::to_string(lowest) + ", not " + std::to_string(value));
+std::int64_t checkRange(const char* name, const WholeNumber& number, std::int64_t lowest, std::int64_t highest) {
+    if (number.beyond < 0 || (number.beyond == 0 && number.value < lowest)) {
+        refuse(std::string(name) + " must be at least " + std::to_string(lowest) + ", not " + number.text);
     }
-    if (value > highest) {
-        refuse(std::string(name) + " must be at most " + std::to_string(highest) + ", not " + std::to_string(value));
+    if (number.beyond > 0 || number.value > highest) {
+        refuse(std::string(name) + " must be at most " + std::to_string(highest) + ", not " + number.text);
     }
+    return number.value;
 }
 
 // A seed as Python gives it: None draws one (below 2^53, as the command
@@ -48,7 +51,7 @@ std::uint64_t seedOf(const std::optional<py::int_>& seed) {
         return clockSeed();
     }
     const unsigned long long value = PyLong_AsUnsignedLongLong(seed->ptr());
-    if (PyErr_Occurred() != nullptr) {
+    if (PyBool_Check(seed->ptr()) || PyErr_Occurred() != nullptr) {
         PyErr_Clear();
         refuse("seed must be a whole number from 0 to 2**64 - 1, not " + py::repr(*seed).cast<std::string>());
     }
@@ -57,14 +60,12 @@ std::uint64_t seedOf(const std::optional<py::int_>& seed) {
 
 // What heights() measures, as the command line would describe it:
 // --sizes n --trees trees --seed seed --keys keys --method method.
-MeasurementPlan planOf(std::int64_t n, std::int64_t trees, const std::optional<py::int_>& seed,
-                       const std::string& keys, const std::string& method, std::optional<std::int64_t> threads) {
-    checkRange("n", n, 1, std::numeric_limits<std::int64_t>::max());
-    checkRange("trees", trees, 1, 1'000'000'000);
+MeasurementPlan planOf(const WholeNumber& n, const WholeNumber& trees, const std::optional<py::int_>& seed,
+                       const std::string& keys, const std::string& method, const std::optional<WholeNumber>& threads) {
     MeasurementPlan plan;
     Sampling& sampling = plan.sampling;
-    sampling.sizes = {n};
-    sampling.treesPerSize = trees;
+    sampling.sizes = {checkRange("n", n, 1, std::numeric_limits<std::int64_t>::max())};
+    sampling.treesPerSize = checkRange("trees", trees, 1, 1'000'000'000);
     const std::optional<Keys> keyModel = keysNamed(keys);
     if (!keyModel) {
         refuse("keys must be 'dates' or 'permutation', not '" + keys + "'");
@@ -84,10 +85,8 @@ MeasurementPlan planOf(std::int64_t n, std::int64_t trees, const std::optional<p
             }
             break;
     }
-    if (threads) {
-        checkRange("threads", *threads, 1, 1024);
-    }
-    sampling.threadsPerProcess = threads ? static_cast<unsigned>(*threads) : coresAvailable(Host{});
+    sampling.threadsPerProcess =
+        threads ? static_cast<unsigned>(checkRange("threads", *threads, 1, 1024)) : coresAvailable(Host{});
     plan.seed = seedOf(seed);
     try {
         checkMemory(plan);
@@ -98,47 +97,159 @@ MeasurementPlan planOf(std::int64_t n, std::int64_t trees, const std::optional<p
     return plan;
 }
 
-py::array_t<int> heights(std::int64_t n, std::int64_t trees, const std::optional<py::int_>& seed,
-                         const std::string& keys, const std::string& method, std::optional<std::int64_t> threads) {
+py::array_t<int> heights(const WholeNumber& n, const WholeNumber& trees, const std::optional<py::int_>& seed,
+                         const std::string& keys, const std::string& method,
+                         const std::optional<WholeNumber>& threads) {
     const MeasurementPlan plan = planOf(n, trees, seed, keys, method, threads);
-    py::array_t<int> result(static_cast<py::ssize_t>(trees));
-    const std::span<int> out(result.mutable_data(), static_cast<std::size_t>(trees));
-    try {
-        const py::gil_scoped_release unlocked;
-        Progress progress;
-        measureEachHeight(plan, out, progress);
-    } catch (const HeightMismatch& mismatch) {
-        throw std::runtime_error("tree " + std::to_string(mismatch.tree) + " of size " + std::to_string(mismatch.size) +
-                                 ": the height found, " + std::to_string(mismatch.found) +
-                                 ", differs from the tree built by insertion, " + std::to_string(mismatch.built));
-    }
+    const auto count = static_cast<std::size_t>(plan.sampling.treesPerSize);
+    py::array_t<int> result(static_cast<py::ssize_t>(count));
+    const std::span<int> out(result.mutable_data(), count);
+    interruptible([&](const std::atomic<bool>& stop) {
+        try {
+            Progress progress;
+            measureEachHeight(plan, out, progress, [&] { leaveIfStopped(stop); });
+        } catch (const HeightMismatch& mismatch) {
+            throw std::runtime_error("tree " + std::to_string(mismatch.tree) + " of size " +
+                                     std::to_string(mismatch.size) + ": the height found, " +
+                                     std::to_string(mismatch.found) + ", differs from the tree built by insertion, " +
+                                     std::to_string(mismatch.built));
+        }
+        return true;
+    });
     return result;
 }
 
-std::tuple<double, double, py::array_t<double>> law(std::int64_t n) {
-    checkRange("n", n, 0, exactLawLimit);
-    std::vector<HeightLaw> laws;
-    {
-        const py::gil_scoped_release unlocked;
-        laws = exactHeightLaws({n});
-    }
+std::tuple<double, double, py::array_t<double>> law(const WholeNumber& n) {
+    const std::int64_t size = checkRange("n", n, 0, exactLawLimit);
+    const std::vector<HeightLaw> laws = interruptible([&](const std::atomic<bool>& stop) {
+        return exactHeightLaws({size}, [&](int) { leaveIfStopped(stop); });
+    });
     const HeightLaw& found = laws.front();
     py::array_t<double> mass(static_cast<py::ssize_t>(found.mass.size()));
     std::copy(found.mass.begin(), found.mass.end(), mass.mutable_data());
     return {static_cast<double>(found.moments.mean), static_cast<double>(found.moments.sd), mass};
 }
 
-py::array_t<double> costLaw(std::int64_t n) {
-    checkRange("n", n, 0, costLawLimit);
-    std::vector<double> costs;
-    {
-        const py::gil_scoped_release unlocked;
-        costs = expectedCosts(n);
-    }
+py::array_t<double> costLaw(const WholeNumber& n) {
+    const std::int64_t size = checkRange("n", n, 0, costLawLimit);
+    const std::vector<double> costs = interruptible([&](const std::atomic<bool>& stop) {
+        return expectedCosts(size, [&](int) { leaveIfStopped(stop); });
+    });
     py::array_t<double> result(static_cast<py::ssize_t>(costs.size()));
     std::copy(costs.begin(), costs.end(), result.mutable_data());
     return result;
 }
+
+// The docstrings, in numpy's layout; the limits are the laws' own.
+const std::string heightsDoc = R"(The heights of random binary search trees of n keys.
+
+The very trees of ``bst-heights --sizes n --trees trees --seed seed --keys
+keys --method method``, tree 0 first; heights count nodes (one key: 1).
+
+Parameters
+----------
+n : int
+    Keys per tree, 1 or more.
+trees : int
+    How many trees, 1 to 10**9.
+seed : int or None, keyword only
+    0 to 2**64 - 1; None draws one (see new_seed).
+keys : {'dates', 'permutation'}, keyword only
+    n random dates as the programs draw them (repeats dropped), or 1..n
+    in random order.
+method : {'passes', 'split'}, keyword only
+    Heights read off the keys, or trees drawn by recursive splitting
+    (keys='permutation' only, any n).
+threads : int or None, keyword only
+    1 to 1024; by default the cores this process may use.
+
+Returns
+-------
+numpy.ndarray of int32
+    trees heights, tree i at index i.
+
+Raises
+------
+ValueError
+    An argument out of range, or a method that does not take the keys.
+TypeError
+    An argument that is not a whole number (True and 2.0 are not).
+MemoryError
+    The trees would not fit in this machine's memory.
+KeyboardInterrupt
+    Ctrl-C: the workers are stopped within about a second.
+
+Examples
+--------
+>>> import bst_heights
+>>> bst_heights.heights(1000, 5, seed=1).shape
+(5,)
+)";
+
+const std::string lawDoc = R"(The exact law of the height of a random tree of n distinct keys.
+
+Parameters
+----------
+n : int
+    0 to )" + std::to_string(exactLawLimit) + R"(; the time grows as n**1.2 (about 30 s at 10**6).
+
+Returns
+-------
+mean : float
+    E[H_n].
+sd : float
+    Its standard deviation.
+mass : numpy.ndarray of float64
+    P(H_n = h) at index h, summing to 1.
+
+Raises
+------
+ValueError
+    n out of range.
+KeyboardInterrupt
+    Ctrl-C: the sweep stops at its next level.
+
+Examples
+--------
+>>> mean, sd, mass = bst_heights.law(10)
+>>> round(mean, 4)
+5.6411
+)";
+
+const std::string costLawDoc = R"(The slow height's expected cost on random trees of 0..n keys.
+
+Parameters
+----------
+n : int
+    0 to )" + std::to_string(costLawLimit) + R"(.
+
+Returns
+-------
+numpy.ndarray of float64
+    E[C_k] at index k for k = 0..n: the evaluations the recomputing
+    height makes, empty links included.
+
+Raises
+------
+ValueError
+    n out of range.
+KeyboardInterrupt
+    Ctrl-C: the sweep stops at its next level.
+
+Examples
+--------
+>>> bst_heights.cost_law(1)[1]
+2.0
+)";
+
+const std::string newSeedDoc = R"(A seed drawn from the clock and the process id, below 2**53.
+
+As bst-heights draws its default seed: keep it to replay a measurement.
+
+Returns
+-------
+int
+)";
 
 }  // namespace
 
@@ -148,19 +259,8 @@ PYBIND11_MODULE(bst_heights, module) {
         "Heights of random binary search trees, as bst-heights measures them, and the exact laws beside them.";
     module.attr("__version__") = toolVersion();
     module.def("heights", &heights, "n"_a, "trees"_a, py::kw_only(), "seed"_a = py::none(), "keys"_a = "dates",
-               "method"_a = "passes", "threads"_a = py::none(),
-               "The heights (nodes on the longest path) of `trees` random trees of n keys, tree 0 first, as a\n"
-               "numpy array: the very trees of `bst-heights --sizes n --trees trees --seed seed --keys keys\n"
-               "--method method`. keys: 'dates' (n random dates, repeats dropped) or 'permutation' (1..n in\n"
-               "random order); method: 'passes' or 'split' (permutation only, any n). seed: 0 to 2**64 - 1;\n"
-               "None draws one (see new_seed). threads: by default the cores this process may use.");
-    module.def("law", &law, "n"_a,
-               "The exact law of the height of a random tree of n distinct keys (n up to 10**7): a tuple of\n"
-               "E[H_n], its standard deviation and the array of P(H_n = h) for h = 0, 1, ...");
-    module.def("cost_law", &costLaw, "n"_a,
-               "The slow height's expected evaluations E[C_k] on a random tree of k keys, for k = 0..n (n up\n"
-               "to 20000), as an array: cost_law(n)[n] is E[C_n].");
-    module.def("new_seed", &clockSeed,
-               "A seed drawn from the clock and the process id, below 2**53, as bst-heights draws its\n"
-               "default seed: keep it to replay a measurement.");
+               "method"_a = "passes", "threads"_a = py::none(), heightsDoc.c_str());
+    module.def("law", &law, "n"_a, lawDoc.c_str());
+    module.def("cost_law", &costLaw, "n"_a, costLawDoc.c_str());
+    module.def("new_seed", &clockSeed, newSeedDoc.c_str());
 }

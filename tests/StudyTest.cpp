@@ -393,6 +393,16 @@ TEST(SummarizeCosts, FiguresOfAKnownSetOfCosts) {
     EXPECT_DOUBLE_EQ(rows[2].cost->exponent, 3);
 }
 
+// What a caller's tick throws (the Python module's Ctrl-C) ends the
+// measurement soon: the workers stop after their tree, not after the run.
+TEST(MeasureHeights, ATickThatThrowsStopsTheWorkers) {
+    struct Interrupted {};
+    constexpr std::int64_t trees = 100'000;  // tens of seconds in all
+    Progress progress;
+    EXPECT_THROW(measureHeights(planOf({10'000}, trees, 1, 2), progress, [] { throw Interrupted{}; }), Interrupted);
+    EXPECT_LT(progress.treesDone.load(), trees / 2);
+}
+
 TEST(MeasureHeights, MeansAgreeWithTheExactLaw) {
     // Four standard errors of a mean of 200 heights of size 1000, around
     // E[H_1000] (sd[H_1000] = 1.9147, both from ExactLaw.KnownValues).

@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """The Python module bst_heights beside the command line: the same trees
 for the same seed, the same exact laws, a clear Python exception for every
-bad argument, and the GIL released while it measures.
+bad argument, the GIL released while it works, and Ctrl-C heard promptly.
 
 Usage: study_python.py FOLDER-OF-THE-MODULE PATH-TO-bst-heights
 """
 import csv
 import io
+import os
+import signal
 import subprocess
 import sys
 import threading
@@ -59,6 +61,17 @@ class SameTreesAsTheCommandLine(unittest.TestCase):
         self.assertEqual(costs[1], 2)  # one key: the root's two empty links
         self.assertAlmostEqual(costs[10], 122.92711640211641, places=10)
 
+    def test_small_laws_hold_every_height_and_sum_to_one(self):
+        for n in range(13):
+            with self.subTest(n=n):
+                mean, _, mass = bst_heights.law(n)
+                # A chain of n keys is n tall, so heights 0..n all have a place.
+                self.assertEqual(len(mass), n + 1)
+                self.assertGreater(mass[-1], 0)
+                self.assertAlmostEqual(mass.sum(), 1, places=12)
+                self.assertAlmostEqual((numpy.arange(n + 1) * mass).sum(), mean, places=12)
+        numpy.testing.assert_allclose(bst_heights.law(3)[2], [0, 0, 1 / 3, 2 / 3], atol=1e-13)
+
     def test_new_seeds_are_below_2_to_the_53(self):
         seeds = {bst_heights.new_seed() for _ in range(20)}
         self.assertTrue(all(0 <= s < 2**53 for s in seeds), seeds)
@@ -85,7 +98,13 @@ class BadArguments(unittest.TestCase):
             (lambda: h(10, 10, seed=2**64), ValueError, "not 18446744073709551616"),
             (lambda: h(10, 10, seed="7"), TypeError, "incompatible function arguments"),
             (lambda: h(10.5, 10), TypeError, "incompatible function arguments"),
-            (lambda: h(2**63, 10), TypeError, "incompatible function arguments"),
+            (lambda: h(True, 3), TypeError, "incompatible function arguments"),
+            (lambda: h(10, 3, seed=True), ValueError, "seed must be a whole number"),
+            (lambda: h(2**63, 10), ValueError, "n must be at most 9223372036854775807, not 9223372036854775808"),
+            (lambda: h(10**30, 5), ValueError, "n must be at most"),
+            (lambda: h(10, -10**30), ValueError, "trees must be at least 1, not -1000000000000000000000000000000"),
+            (lambda: h(10, 10, threads=2**70), ValueError, "threads must be at most 1024"),
+            (lambda: bst_heights.law(10**40), ValueError, "n must be at most 10000000"),
             (lambda: h(10, 10, 7), TypeError, "incompatible function arguments"),  # seed is keyword only
             (lambda: h(10**11, 2, keys="permutation"), MemoryError, "more than the .* of memory here"),
             (lambda: bst_heights.law(-1), ValueError, "n must be at least 0"),
@@ -98,6 +117,8 @@ class BadArguments(unittest.TestCase):
                     call()
         # Splitting takes sizes whose keys would not fit.
         self.assertEqual(len(h(10**9, 2, keys="permutation", method="split")), 2)
+        # numpy's integers are whole numbers too.
+        self.assertEqual(len(h(numpy.int64(10), numpy.int32(3))), 3)
 
 
 class Threads(unittest.TestCase):
@@ -114,6 +135,58 @@ class Threads(unittest.TestCase):
         self.assertEqual(len(done), 1)
         # Held, it would leave this thread a beat or two in all.
         self.assertGreater(beats, 50)
+
+    def test_the_gil_is_released_while_the_laws_are_worked_out(self):
+        for name, call in (("law", lambda: bst_heights.law(10**5)), ("cost_law", lambda: bst_heights.cost_law(8000))):
+            with self.subTest(name):
+                worker = threading.Thread(target=call)
+                beats = 0
+                worker.start()
+                while worker.is_alive():
+                    beats += 1
+                    time.sleep(0.001)
+                worker.join()
+                self.assertGreater(beats, 50)
+
+
+class Interrupts(unittest.TestCase):
+    """Ctrl-C during a long call: KeyboardInterrupt within seconds, not
+    after the whole run, with its workers stopped and joined."""
+
+    def setUp(self):
+        # A shell's background job starts with SIGINT ignored.
+        self.before = signal.signal(signal.SIGINT, signal.default_int_handler)
+
+    def tearDown(self):
+        signal.signal(signal.SIGINT, self.before)
+
+    def test_each_long_call_stops_soon_after_ctrl_c(self):
+        # Each would run for minutes uninterrupted but the cost law, which
+        # runs for seconds; they are told to stop once under way.
+        calls = [
+            ("heights", lambda: bst_heights.heights(2 * 10**5, 10**6, seed=1, threads=2), 1.0, 5),
+            ("split", lambda: bst_heights.heights(10**8, 10**5, seed=1, keys="permutation", method="split",
+                                                  threads=2), 1.0, 5),
+            ("law", lambda: bst_heights.law(2 * 10**6), 1.0, 5),
+            ("cost_law", lambda: bst_heights.cost_law(20000), 0.3, 2),
+        ]
+        threads = threading.active_count()
+        for name, call, after, within in calls:
+            with self.subTest(name):
+                timer = threading.Timer(after, os.kill, (os.getpid(), signal.SIGINT))
+                timer.start()
+                started = time.monotonic()
+                try:
+                    call()
+                    timer.join()
+                    time.sleep(0.1)  # an interrupt heard only after the call lands here
+                except KeyboardInterrupt:
+                    pass
+                timer.join()
+                self.assertLess(time.monotonic() - started - after, within)
+                self.assertEqual(threading.active_count(), threads)
+        # The module works on after them.
+        self.assertEqual(len(bst_heights.heights(100, 3, seed=1)), 3)
 
 
 if __name__ == "__main__":

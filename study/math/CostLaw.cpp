@@ -111,7 +111,7 @@ double nextLevel(Levels& l, int h, std::size_t size) {
 
 }  // namespace
 
-std::vector<double> expectedCosts(std::int64_t maxSize) {
+std::vector<double> expectedCosts(std::int64_t maxSize, const std::function<void(int h)>& visited) {
     if (maxSize < 0 || maxSize > costLawLimit) {
         throw std::invalid_argument("cost law: size out of range");
     }
@@ -119,6 +119,9 @@ std::vector<double> expectedCosts(std::int64_t maxSize) {
     Levels levels(size + 1);
     for (int h = 1;; ++h) {
         const double largestStep = nextLevel(levels, h, size);
+        if (visited) {
+            visited(h);
+        }
         const bool complete = h >= 62 || (std::size_t{1} << h) - 1 >= size;  // level h reaches every size
         // A tree of height h costs at most (3^(h+1) - 1) / 2, and P(H_n > h)
         // falls faster than 3^h grows once h is past the bulk of the law: so

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // The exact expected cost of BST::recomputingHeight on a random binary
@@ -11,5 +12,7 @@
 // The cost law is computed for sizes up to this (its time grows as n^2).
 constexpr std::int64_t costLawLimit = 20'000;
 
-// E[C_n] for n = 0..maxSize (0..costLawLimit), in one sweep.
-std::vector<double> expectedCosts(std::int64_t maxSize);
+// E[C_n] for n = 0..maxSize (0..costLawLimit), in one sweep; `visited` is
+// called after each level h of it (a tenth of a second apart at the
+// largest size), and what it throws ends the sweep.
+std::vector<double> expectedCosts(std::int64_t maxSize, const std::function<void(int h)>& visited = {});

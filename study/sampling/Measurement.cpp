@@ -207,9 +207,9 @@ private:
 };
 
 // Calls work(worker, stop) on `workers` threads and tick() about ten times
-// a second from this one until all have returned. When one throws, `stop`
-// is set for the others to finish early, and the first exception is thrown
-// here once all have stopped.
+// a second from this one until all have returned. When one throws, or tick
+// does, `stop` is set for the others to finish early, and the first
+// exception is thrown here once all have stopped.
 void runWorkers(unsigned workers, const std::function<void(unsigned, const std::atomic<bool>&)>& work,
                 const std::function<void()>& tick) {
     std::atomic<bool> stop{false};
@@ -217,15 +217,18 @@ void runWorkers(unsigned workers, const std::function<void(unsigned, const std::
     std::mutex mutex;
     std::condition_variable finished;
     unsigned running = workers;
+    auto keepFirst = [&](std::exception_ptr error) {  // with `mutex` held
+        if (!failure) {
+            failure = std::move(error);
+        }
+        stop = true;
+    };
     auto guarded = [&](unsigned worker) {
         try {
             work(worker, stop);
         } catch (...) {
             std::lock_guard lock(mutex);
-            if (!failure) {
-                failure = std::current_exception();
-            }
-            stop = true;
+            keepFirst(std::current_exception());
         }
         std::lock_guard lock(mutex);
         --running;
@@ -238,10 +241,18 @@ void runWorkers(unsigned workers, const std::function<void(unsigned, const std::
         }
         std::unique_lock lock(mutex);
         while (!finished.wait_for(lock, std::chrono::milliseconds(100), [&] { return running == 0; })) {
-            if (tick) {
+            if (tick && !stop) {
                 lock.unlock();
-                tick();
+                std::exception_ptr ticked;
+                try {
+                    tick();
+                } catch (...) {
+                    ticked = std::current_exception();
+                }
                 lock.lock();
+                if (ticked) {
+                    keepFirst(ticked);
+                }
             }
         }
     }

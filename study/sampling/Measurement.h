@@ -115,7 +115,8 @@ struct HeightMismatch {
 // heights. Trees are shared among shareWorkers() threads; the counts do not
 // depend on how many, and the shares' counts add up to the whole job's.
 // `tick` is called about ten times a second from the calling thread while
-// the workers run. A tree's height is read off its keys' ranks and times
+// the workers run; when it throws, the workers stop after the tree each is
+// on and its exception is thrown here. A tree's height is read off its keys' ranks and times
 // (TreeHeights.h) where that is faster than building it; the first tree of
 // each row, or every tree with verifyEveryTree, is also built by insertion,
 // and a height that differs throws HeightMismatch. The trees of the rows up

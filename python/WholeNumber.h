@@ -1,0 +1,43 @@
+#pragma once
+
+// Whole numbers as Python passes them: an int, or anything that is one
+// (numpy's integers), of any size, but never a bool or a float. A number
+// past 64 bits is still taken, so that its range is refused with a
+// ValueError that names it rather than a TypeError.
+#include <pybind11/pybind11.h>
+
+#include <cstdint>
+#include <string>
+
+struct WholeNumber {
+    std::int64_t value = 0;
+    int beyond = 0;    // -1 below the 64-bit range, +1 above it, 0 within
+    std::string text;  // as Python writes it
+};
+
+namespace pybind11::detail {
+
+template <>
+struct type_caster<WholeNumber> {
+    PYBIND11_TYPE_CASTER(WholeNumber, const_name("int"));
+
+    bool load(handle source, bool) {
+        if (PyBool_Check(source.ptr()) || PyFloat_Check(source.ptr())) {
+            return false;
+        }
+        const auto index = reinterpret_steal<object>(PyNumber_Index(source.ptr()));
+        if (!index) {
+            PyErr_Clear();
+            return false;
+        }
+        value.value = PyLong_AsLongLongAndOverflow(index.ptr(), &value.beyond);
+        value.text = str(index).cast<std::string>();
+        return true;
+    }
+
+    static handle cast(const WholeNumber& number, return_value_policy, handle) {
+        return PyLong_FromLongLong(number.value);
+    }
+};
+
+}  // namespace pybind11::detail
