@@ -8,7 +8,7 @@ const IN_FLIGHT_BYTES = 256 * 1024;
 const BACKLOG_BYTES = 4 * 1024 * 1024;
 const BACKLOG_KEPT = 512 * 1024;
 // The widest line the slow program writes is 84 columns: no menu line wraps.
-export const MIN_COLUMNS = 84;
+const MIN_COLUMNS = 84;
 
 const THEME = {
   background: "#1d2230",
