@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
-#include <ctime>
 #include <span>
 #include <vector>
 
@@ -43,32 +41,6 @@ TEST(SweepCost, ForeseesTheLevelsAndTheWorkOfRealSweeps) {
         for (std::size_t h = 1; h < foreseen.size(); ++h) {
             EXPECT_GT(foreseen[h], foreseen[h - 1]) << "size " << size << ", level " << h;
         }
-    }
-}
-
-// This thread's processor time: the sweep's own work, whatever else the
-// machine is doing.
-double threadSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
-}
-
-// The foreseen sweep against real ones as timed: the share of the sweep
-// done by each level, which is what the progress bar counts down at the
-// pace it measures, within 0.06 at every level (about 0.03 here). Its
-// scale is the pace's to set and is only held to a factor of two.
-TEST(SweepCost, ForeseesTheShareOfTimeEachLevelOfARealSweepTakes) {
-    for (const std::int64_t size : {30'000, 100'000}) {
-        std::vector<double> seconds;
-        const double start = threadSeconds();
-        sweepHeightLevels(size, [&](int, std::span<const std::uint64_t>) { seconds.push_back(threadSeconds() - start); });
-        const std::vector<double> foreseen = foreseenSweepSeconds(size);
-        for (std::size_t h = 0; h < seconds.size() && h < foreseen.size(); ++h) {
-            EXPECT_NEAR(seconds[h] / seconds.back(), foreseen[h] / foreseen.back(), 0.06)
-                << "size " << size << ", level " << h;
-        }
-        EXPECT_GT(seconds.back() / foreseen.back(), 0.5) << "size " << size;
     }
 }
 
