@@ -39,14 +39,17 @@ export class CostPanel {
     }
   }
 
-  // The factor c of ms = c · 2^height that fits the slow dots (their
-  // geometric mean), or null without one.
+  // The factor c of ms = c · 2^height that fits the slow dots, or null
+  // without one: the geometric mean over the dots that took at least a fifth
+  // of the longest, since a short H's time is mostly the page's own work.
   slowFactor() {
     const slow = this.points.filter((p) => p.program === "slow");
     if (slow.length === 0) {
       return null;
     }
-    return 2 ** (slow.reduce((sum, p) => sum + Math.log2(p.ms) - p.height, 0) / slow.length);
+    const longest = Math.max(...slow.map((p) => p.ms));
+    const fitted = slow.filter((p) => p.ms >= longest / 5);
+    return 2 ** (fitted.reduce((sum, p) => sum + Math.log2(p.ms) - p.height, 0) / fitted.length);
   }
 
   render() {
@@ -107,7 +110,7 @@ export class CostPanel {
     const legend = document.createElement("p");
     legend.className = "cost-legend";
     legend.innerHTML = '<span><i class="swatch slow"></i>the slow program\'s H</span>' +
-      '<span><i class="swatch growth"></i>c · 2<sup>height</sup> through them</span>' +
+      '<span><i class="swatch growth"></i>c · 2<sup>height</sup> through the longest</span>' +
       '<span><i class="swatch fast"></i>the fast program\'s H</span>';
     const words = document.createElement("p");
     words.className = "cost-words";

@@ -9,6 +9,7 @@ import { ExperimentPanel } from "./experiment-panel.js";
 import { installLab } from "./lab.js";
 import { keepInView } from "./layout.js";
 import { encode, LineEditor } from "./line-editor.js";
+import { printSession } from "./print.js";
 import { Replay, replayAsked, replayLink } from "./replay.js";
 import { Run } from "./run.js";
 import { NOTE, Screen, withReturns } from "./screen.js";
@@ -159,6 +160,7 @@ const editor = new LineEditor(screen, {
 typeInputEvents(screen, (text) => editor.typed(text));
 listenCommandKeys($("command-keys"), (text) => editor.typed(text));
 const replay = new Replay($("replay-note"), (line) => send(line));
+printSession($("print-session"), () => current?.session.joined() ?? new Uint8Array(0));
 
 const controls = new Controls({
   start: (program) => { choose(program).then(() => screen.focus()); },

@@ -268,6 +268,32 @@ test("Save transcript and Save session", { timeout: 30000 }, async () => {
   assert.equal(text.replace(/(Your choice is: )[^\n]*\n/g, "$1"), transcript.bytes.toString("latin1"));
 });
 
+test("printed: the whole session in black instead of the terminal, no buttons, the tree on a page of its own",
+     { timeout: 30000 }, async () => {
+  await lab.fresh("fast");
+  await typeLines(["i 3 7 2011", "d"]);
+  await page.emulateMedia({ media: "print" });
+  try {
+    await page.evaluate(() => dispatchEvent(new Event("beforeprint")));
+    const printed = await page.evaluate(() => {
+      const pre = document.getElementById("print-session");
+      return {
+        text: pre.textContent,
+        colour: getComputedStyle(pre).color,
+        terminal: document.querySelector(".terminal-frame").offsetParent !== null,
+        buttons: [...document.querySelectorAll("button")].filter((b) => b.offsetParent !== null).length,
+        treeBreak: getComputedStyle(document.getElementById("tree-panel")).breakBefore,
+      };
+    });
+    assert.equal(printed.text, (await lab.session()).toString("latin1"));
+    assert.equal(printed.colour, "rgb(0, 0, 0)");
+    assert.deepEqual([printed.terminal, printed.buttons, printed.treeBreak], [false, 0, "page"]);
+  } finally {
+    await page.evaluate(() => dispatchEvent(new Event("afterprint")));
+    await page.emulateMedia({ media: "screen" });
+  }
+});
+
 // ---- Switching ----------------------------------------------------------------------
 
 test("switching programs keeps the work: the tree carried over as I commands, or left behind with a word",
