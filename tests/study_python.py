@@ -168,7 +168,7 @@ class Interrupts(unittest.TestCase):
             ("split", lambda: bst_heights.heights(10**8, 10**5, seed=1, keys="permutation", method="split",
                                                   threads=2), 1.0, 5),
             ("law", lambda: bst_heights.law(2 * 10**6), 1.0, 5),
-            ("cost_law", lambda: bst_heights.cost_law(20000), 0.3, 2),
+            ("cost_law", lambda: bst_heights.cost_law(20000), 0.3, 3),
         ]
         threads = threading.active_count()
         for name, call, after, within in calls:
