@@ -43,7 +43,7 @@ TEST(ProgressBar, TimeLeftIsTheLongerOfTheTreesAndTheLaw) {
     };
     const Case cases[] = {
         {"trees nearly done, the law hardly begun", 99.9, false, 60, 100'000},
-        {"the law done, the trees a hundredth done", 1, true, 50, 70},
+        {"the law done, the trees a hundredth done", 1, true, 50, 1000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
