@@ -49,6 +49,7 @@ struct Outcome {
     // The handling seen where a choice is left open: (the choice, what the
     // program did), for the notes under the table.
     std::vector<std::pair<std::string, std::string>> notes = {};
+    std::string typed = {};  // for a failed session: what was typed where it departs
 };
 
 struct Check {

@@ -5,6 +5,7 @@
 
 #include "check/checks/Checks.h"
 #include "check/checks/Dialogue.h"
+#include "check/checks/Required.h"
 #include "check/math/Growth.h"
 
 namespace {
@@ -31,7 +32,7 @@ struct Timing {
 class ChainTimer {
 public:
     ChainTimer(const Program& program, std::string heightIntro, const Budget& budget)
-        : dialogue_(program.command), heightIntro_(std::move(heightIntro)), budget_(budget) {}
+        : dialogue_(program.command), heightIntro_(std::move(heightIntro)), budget_(budget), role_(program.role) {}
 
     // The first prompt, then the chain grown to `dates`.
     bool growTo(int dates) {
@@ -99,8 +100,14 @@ private:
                 at += heightIntro_.size();
                 std::from_chars(reply.data() + at, reply.data() + reply.size(), h);
             }
+            if (at == std::string::npos) {
+                const std::string role(nameOf(role_));
+                problem_ = "H's answer does not hold \"" + glimpse(heightIntro_) + "\", as the " + role +
+                           " program's does: is this the " + role + " program?";
+                return false;
+            }
             if (h != dates_) {
-                problem_ = "H on a chain of " + grouped(dates_) + " dates answered " +
+                problem_ = "H on a chain of " + grouped(dates_) + (dates_ == 1 ? " date" : " dates") + " answered " +
                            (h < 0 ? "no height" : std::to_string(h));
                 return false;
             }
@@ -111,6 +118,7 @@ private:
     Dialogue dialogue_;
     std::string heightIntro_;
     Budget budget_;
+    Role role_;
     int dates_ = 0;
     bool started_ = false;
     std::string problem_;

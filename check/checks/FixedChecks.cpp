@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 
 #include "check/checks/Checks.h"
@@ -22,10 +23,14 @@ std::optional<Outcome> stoppedRun(const Transcript& run, const std::string& deta
 }
 
 // The first difference as a verdict: its line as evidence, the lines
-// around it as detail.
-Outcome differing(const std::string& difference, const std::string& also) {
+// around it and what was typed there as detail.
+Outcome differing(const std::string& difference, const std::string& also, const TableSession& session,
+                  std::string_view actual, std::string_view expected, const Prompts& prompts) {
     const std::size_t firstLine = difference.find('\n');
-    return {false, difference.substr(0, firstLine) + also, difference.substr(firstLine + 1)};
+    const auto at = static_cast<std::size_t>(
+        std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end()).second - expected.begin());
+    return {false, difference.substr(0, firstLine) + also, difference.substr(firstLine + 1), {},
+            typedAround(session.input, expected, at, prompts)};
 }
 
 // What a program did past the required bytes, in a few words that do not
@@ -56,13 +61,14 @@ std::string joined(const std::vector<std::string>& choices) {
 }
 
 // Every byte as our programs write it, exit status 1.
-Outcome exactVerdict(const TableSession& session, const Transcript& run) {
+Outcome exactVerdict(const TableSession& session, const Transcript& run, const Prompts& prompts) {
     const std::string difference = differenceOf(run.output, session.output);
     if (auto stopped = stoppedRun(run, difference)) {
         return *stopped;
     }
     if (!difference.empty()) {
-        return differing(difference, run.status == 1 ? "" : ", " + describeStatus(run.status));
+        return differing(difference, run.status == 1 ? "" : ", " + describeStatus(run.status), session, run.output,
+                         session.output, prompts);
     }
     if (run.status != 1) {
         return {false, describeStatus(run.status) + ", 1 is due", ""};
@@ -72,7 +78,7 @@ Outcome exactVerdict(const TableSession& session, const Transcript& run) {
 
 // The required bytes, any text in the free lines; without a choice left
 // open nothing else and status 1, with one whatever comes after, as a note.
-Outcome requiredVerdict(const TableSession& session, const Transcript& run) {
+Outcome requiredVerdict(const TableSession& session, const Transcript& run, const Prompts& prompts) {
     const RequiredMatch m = matchRequired(run.output, session);
     const bool whole = session.open.empty();
     const std::string_view shown = whole || !m.met ? std::string_view(run.output)
@@ -83,7 +89,8 @@ Outcome requiredVerdict(const TableSession& session, const Transcript& run) {
         return *stopped;
     }
     if (!difference.empty()) {
-        return differing(difference, whole && run.status != 1 ? ", " + describeStatus(run.status) : "");
+        return differing(difference, whole && run.status != 1 ? ", " + describeStatus(run.status) : "", session, shown,
+                         m.expected, prompts);
     }
     if (whole && run.status != 1) {
         return {false, describeStatus(run.status) + ", 1 is due", ""};
@@ -106,17 +113,21 @@ Outcome requiredVerdict(const TableSession& session, const Transcript& run) {
 
 std::vector<Check> fixedChecks(const SessionTable& table, const Program& program, const Budget& budget) {
     std::vector<Check> checks;
-    for (TableSession& s : table.sessions(nameOf(program.role))) {
+    const std::string role(nameOf(program.role));
+    const auto text = [&](const char* name) { return table.text(role, name); };
+    const Prompts prompts{text("letterPrompt"),
+                          {text("monthPrompt"), text("dayPrompt"), text("yearPrompt"), text("askN"), text("countPrompt")}};
+    for (TableSession& s : table.sessions(role)) {
         auto session = std::make_shared<const TableSession>(std::move(s));
         const double seconds = static_cast<double>(session->input.size() + session->output.size()) / 50e6;
         checks.push_back({Group::Fixed, program.role, {session->name},
-                          [session, command = program.command, budget] {
+                          [session, command = program.command, budget, prompts] {
                               // A program that loops is stopped well past what is due.
                               const std::size_t limit = 2 * session->output.size() + (1 << 20);
                               const Transcript run = transcriptOf(command, session->input,
                                                                   budget.deadline(std::chrono::seconds(20)), limit);
-                              return std::vector<Outcome>{budget.exact ? exactVerdict(*session, run)
-                                                                       : requiredVerdict(*session, run)};
+                              return std::vector<Outcome>{budget.exact ? exactVerdict(*session, run, prompts)
+                                                                       : requiredVerdict(*session, run, prompts)};
                           },
                           false, seconds});
     }

@@ -80,11 +80,23 @@ Outcome lawOf(const std::vector<Experiment>& experiments, long long n, int runs)
 
 // The summary lines after an experiment's last height, against the figures
 // worked out from its heights; empty when they agree.
-std::string summaryMismatch(const Experiment& e, Role role) {
+// The slow summary's title and labels, from the table.
+struct SummaryTexts {
+    std::string title;
+    std::string labels[4];
+};
+
+SummaryTexts summaryTexts(const SessionTable& table, Role role) {
+    if (role == Role::Fast) {
+        return {};
+    }
+    const auto text = [&](const char* name) { return table.text("slow", name); };
+    return {text("summaryTitle"), {text("meanLabel"), text("sdLabel"), text("band2Label"), text("band3Label")}};
+}
+
+std::string summaryMismatch(const Experiment& e, Role role, const SummaryTexts& texts) {
     const bool fast = role == Role::Fast;
-    static const std::string labels[] = {"Average Height: ", "Standard Deviation: ",
-                                         "Percentage within 2 standard deviations of the average height: ",
-                                         "Percentage within 3 standard deviations of the average height: "};
+    const auto& labels = texts.labels;
     const std::size_t first = fast ? 0 : 21;
     if (e.after.size() < first + 4) {
         return "the summary has " + std::to_string(e.after.size()) + " lines";
@@ -96,7 +108,7 @@ std::string summaryMismatch(const Experiment& e, Role role) {
                        std::to_string(i) + " being " + std::to_string(e.heights[i]);
             }
         }
-        if (e.after[20] != "Some statistics of 20 trees of 1000 nodes: ") {
+        if (e.after[20] != texts.title) {
             return "line 21 of the summary is \"" + e.after[20] + "\"";
         }
     }
@@ -115,10 +127,10 @@ std::string summaryMismatch(const Experiment& e, Role role) {
     return "";
 }
 
-Outcome summaries(const std::vector<Experiment>& experiments, Role role) {
+Outcome summaries(const std::vector<Experiment>& experiments, Role role, const SummaryTexts& texts) {
     for (std::size_t i = 0; i < experiments.size(); ++i) {
         const Experiment& e = experiments[i];
-        const std::string mismatch = e.heights.size() == 200 ? summaryMismatch(e, role) : "it printed " +
+        const std::string mismatch = e.heights.size() == 200 ? summaryMismatch(e, role, texts) : "it printed " +
                                                                    std::to_string(e.heights.size()) + " heights";
         if (!mismatch.empty()) {
             return {false, "E run " + std::to_string(i + 1) + " (n = " + std::to_string(e.n) + "): " + mismatch, ""};
@@ -149,14 +161,14 @@ Outcome ownHeightVerdict(const std::vector<double>& at100, const std::vector<dou
             ""};
 }
 
-Check experimentCheck(const Program& program, const Budget& budget) {
+Check experimentCheck(const Program& program, const Budget& budget, const SummaryTexts& texts) {
     const bool slow = program.role == Role::Slow;
     // The slow height takes some 7 s an E of 1000 dates natively.
     const auto deadline = budget.deadline(std::chrono::seconds(slow ? 60 : 30));
     return {Group::Random, program.role,
             {"E: 200 heights of n = 100 by the exact law", "E: 200 heights of n = 1000 by the exact law",
              "E: the summary from the printed heights", "E measures with the program's own height"},
-            [deadline, command = program.command, role = program.role, runs = budget.experimentRuns] {
+            [deadline, command = program.command, role = program.role, runs = budget.experimentRuns, texts] {
                 Dialogue d(command);
                 std::string output;
                 std::vector<double> seconds[2];
@@ -174,7 +186,7 @@ Check experimentCheck(const Program& program, const Budget& budget) {
                 }
                 const std::vector<Experiment> experiments = experimentsIn(output);
                 return std::vector<Outcome>{lawOf(experiments, 100, runs), lawOf(experiments, 1000, runs),
-                                            summaries(experiments, role),
+                                            summaries(experiments, role, texts),
                                             ownHeightVerdict(seconds[0], seconds[1], role)};
             },
             false, slow ? 7.0 * budget.experimentRuns : 1};
@@ -356,6 +368,6 @@ Check timeTestCheck(const Program& program, const Budget& budget) {
 
 }  // namespace
 
-std::vector<Check> randomChecks(const SessionTable&, const Program& program, const Budget& budget) {
-    return {experimentCheck(program, budget), timeTestCheck(program, budget), seedCheck(program, budget)};
+std::vector<Check> randomChecks(const SessionTable& table, const Program& program, const Budget& budget) {
+    return {experimentCheck(program, budget, summaryTexts(table, program.role)), timeTestCheck(program, budget), seedCheck(program, budget)};
 }

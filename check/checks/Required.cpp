@@ -1,5 +1,6 @@
 #include "check/checks/Required.h"
 
+#include <algorithm>
 #include <cstdio>
 
 RequiredMatch matchRequired(std::string_view output, const TableSession& session) {
@@ -45,4 +46,57 @@ std::string glimpse(std::string_view bytes, std::size_t most) {
         }
     }
     return bytes.size() > most ? s + "..." : s;
+}
+
+namespace {
+
+bool blank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+bool digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Where the next read starts after one read of a letter or of a figure.
+std::size_t afterRead(std::string_view input, std::size_t pos, bool letter) {
+    while (pos < input.size() && blank(input[pos])) {
+        ++pos;
+    }
+    if (letter || pos >= input.size()) {
+        return std::min(pos + 1, input.size());
+    }
+    const std::size_t start = pos + (input[pos] == '+' || input[pos] == '-' ? 1 : 0);
+    std::size_t end = start;
+    while (end < input.size() && digit(input[end])) {
+        ++end;
+    }
+    // Not a figure: ours drops the rest of the line.
+    return end > start ? end : std::min(input.find('\n', pos), input.size());
+}
+
+}  // namespace
+
+std::string typedAround(std::string_view input, std::string_view expected, std::size_t at, const Prompts& prompts) {
+    std::vector<std::pair<std::size_t, bool>> reads;  // where each prompt ends, and whether a letter is read
+    const auto collect = [&](const std::string& prompt, bool letter) {
+        for (std::size_t p = expected.find(prompt); !prompt.empty() && p != std::string_view::npos && p < at;
+             p = expected.find(prompt, p + prompt.size())) {
+            reads.emplace_back(p + prompt.size(), letter);
+        }
+    };
+    collect(prompts.letter, true);
+    for (const std::string& figure : prompts.figures) {
+        collect(figure, false);
+    }
+    std::sort(reads.begin(), reads.end());
+    std::size_t pos = 0;
+    for (const auto& [end, letter] : reads) {
+        if (end <= at) {
+            pos = afterRead(input, pos, letter);
+        }
+    }
+    const std::size_t from = pos > 40 ? pos - 40 : 0;
+    return "typed before it: \"" + std::string(from > 0 ? "..." : "") + glimpse(input.substr(from, pos - from), 40) +
+           "\", then: \"" + glimpse(input.substr(pos), 40) + "\"";
 }

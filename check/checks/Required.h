@@ -24,3 +24,15 @@ RequiredMatch matchRequired(std::string_view output, const TableSession& session
 
 // A few bytes of output as they can be read on one line: "[QUIT]:\n..."
 std::string glimpse(std::string_view bytes, std::size_t most = 40);
+
+// The prompts after which a program reads: a letter, or a figure.
+struct Prompts {
+    std::string letter;
+    std::vector<std::string> figures;  // the month, the day, the year, E's n, T's count
+};
+
+// What was typed around the point where the program wrote byte `at` of
+// `expected`: the reads whose prompts come before it replayed on `input`
+// as ours reads (one letter at the menu, one figure elsewhere), and the
+// bytes typed just before and just after that point.
+std::string typedAround(std::string_view input, std::string_view expected, std::size_t at, const Prompts& prompts);

@@ -6,10 +6,18 @@
 namespace {
 
 using std::chrono::milliseconds;
-using namespace std::string_literals;
 
-constexpr std::string_view kept_ = "3/7/2011\n";  // listed by D when the tree kept it
-const std::string forty(40, '9');
+// The table's texts the checks wait for.
+struct Texts {
+    std::string letter, month, day, year, n, count, heightIntro, quit;
+};
+
+Texts textsOf(const SessionTable& table, Role role) {
+    const std::string program(nameOf(role));
+    const auto text = [&](const char* name) { return table.text(program, name); };
+    return {text("letterPrompt"), text("monthPrompt"), text("dayPrompt"), text("yearPrompt"), text("askN"),
+            text("countPrompt"), text("heightIntro"), text("quit")};
+}
 
 // A run whose input ends early: it must end within the deadline, without
 // a signal and without writing on and on; its exit status is its own.
@@ -46,15 +54,16 @@ struct Waiting {
 // the date must still be listed. Whether the program skipped a token, a
 // line or the command does not matter; ending the run there is allowed,
 // and noted.
-Check drivenCheck(const Program& program, const Budget& budget, std::string behaviour, std::string bad,
-                  std::string countPrompt) {
-    return {Group::Robust, program.role, {std::move(behaviour)},
-            [command = program.command, bad = std::move(bad), countPrompt = std::move(countPrompt),
-             deadline = budget.deadline(milliseconds(20'000)), quiet = budget.deadline(milliseconds(200))] {
-                const Waiting prompts[] = {{letterPrompt, "d\n"}, {"The month is: ", "3\n"}, {"The day is: ", "7\n"},
-                                           {"The year is: ", "2011\n"}, {"n=", "0\n"}, {countPrompt, ""}};
+Check drivenCheck(const Program& program, const Budget& budget, const RobustCase& robust, const Texts& texts) {
+    return {Group::Robust, program.role, {robust.name},
+            [command = program.command, robust, texts, deadline = budget.deadline(milliseconds(20'000)),
+             quiet = budget.deadline(milliseconds(200))] {
+                const Waiting prompts[] = {{texts.letter, "d\n"}, {texts.month, "3\n"}, {texts.day, "7\n"},
+                                           {texts.year, "2011\n"}, {texts.n, "0\n"}, {texts.count, ""}};
+                const std::string kept = robust.kept;
+                const std::string shownKept = kept.substr(0, kept.find('\n'));
                 Process p(command);
-                p.send("i 3 7 2011\n" + bad);
+                p.send(robust.input);
                 const auto end = std::chrono::steady_clock::now() + deadline;
                 std::size_t listedFrom = std::string::npos;
                 for (int steps = 0; steps < 40; ++steps) {
@@ -93,18 +102,20 @@ Check drivenCheck(const Program& program, const Budget& budget, std::string beha
                     if (w == nullptr) {
                         continue;  // busy, or writing slowly
                     }
-                    if (w->prompt == letterPrompt && listedFrom != std::string::npos) {
-                        const bool kept = p.output().find(kept_, listedFrom) != std::string::npos;
-                        return std::vector<Outcome>{{kept, kept ? "the menu came back, D lists 3/7/2011: the tree kept"
-                                                                : "the menu came back, but D no longer lists 3/7/2011, "
-                                                                  "typed before: the tree was not kept", ""}};
+                    if (w->prompt == texts.letter && listedFrom != std::string::npos) {
+                        const bool listed = p.output().find(kept, listedFrom) != std::string::npos;
+                        return std::vector<Outcome>{{listed, listed ? "the menu came back, D lists " + shownKept +
+                                                                          ": the tree kept"
+                                                                    : "the menu came back, but D no longer lists " +
+                                                                          shownKept + ", typed before: the tree was not kept",
+                                                     ""}};
                     }
                     if (w->answer.empty()) {
                         Outcome o{true, "asks for T's count again (not answered: any count replaces the tree)", ""};
                         o.notes.emplace_back("a bad number at T's count", "asks again");
                         return std::vector<Outcome>{o};
                     }
-                    if (w->prompt == letterPrompt) {
+                    if (w->prompt == texts.letter) {
                         listedFrom = p.output().size();
                     }
                     p.send(w->answer);
@@ -125,7 +136,8 @@ std::string listingOf(int dates) {
 // The long chain, command by command: typed whole, then listed, measured
 // (the fast program only: the slow height of a chain never ends, by
 // design) and left with Q, which must release it.
-Outcome chainVerdict(const Program& program, const std::string& heightIntro, const Budget& budget, int dates) {
+Outcome chainVerdict(const Program& program, const Texts& texts, const Budget& budget, int dates) {
+    const std::string& heightIntro = texts.heightIntro;
     Dialogue d(program.command);
     std::string typed;
     for (int year = 1; year <= dates / 10; ++year) {
@@ -164,24 +176,22 @@ Outcome chainVerdict(const Program& program, const std::string& heightIntro, con
     d.process().send("q\n");
     const bool ended = d.process().readToEnd(shortly);
     const int status = d.process().wait(shortly);
-    if (!ended || status != 1 || !d.reply().ends_with("[QUIT]:\n")) {
+    if (!ended || status != 1 || !d.reply().ends_with(texts.quit)) {
         return {false, "Q with the chain in place: " + describeStatus(status) +
-                           (d.reply().ends_with("[QUIT]:\n") ? "" : ", no [QUIT]: at the end") + ", 1 is due", ""};
+                           (d.reply().ends_with(texts.quit) ? "" : ", without its text at the end") + ", 1 is due", ""};
     }
     return {true, grouped(dates) + " dates listed in order" + (program.role == Role::Fast ? ", H " + grouped(dates) : "") +
                       ", Q with status 1", ""};
 }
 
 // Each prompt must reach the pipe before the program waits for its answer.
-Outcome promptsVerdict(const Program& program, const std::string& countPrompt, const Budget& budget) {
+Outcome promptsVerdict(const Program& program, const Texts& t, const Budget& budget) {
     Process p(program.command);
     const std::pair<std::string_view, std::string_view> dialogue[] = {
-        {letterPrompt, "i\n"},     {"The month is: ", "2\n"}, {"The day is: ", "29\n"},
-        {"The year is: ", "2011\n"}, {"The month is: ", "2\n"}, {"The day is: ", "29\n"},
-        {"The year is: ", "2012\n"}, {letterPrompt, "s\n"},    {"The month is: ", "2\n"},
-        {"The day is: ", "29\n"},  {"The year is: ", "2012\n"}, {letterPrompt, "h\n"},
-        {letterPrompt, "t\n"},     {countPrompt, "3\n"},      {letterPrompt, "e\n"},
-        {"n=", "5\n"},             {letterPrompt, "q\n"},
+        {t.letter, "i\n"},  {t.month, "2\n"},  {t.day, "29\n"},    {t.year, "2011\n"}, {t.month, "2\n"},
+        {t.day, "29\n"},    {t.year, "2012\n"}, {t.letter, "s\n"},  {t.month, "2\n"},    {t.day, "29\n"},
+        {t.year, "2012\n"}, {t.letter, "h\n"},  {t.letter, "t\n"},  {t.count, "3\n"},    {t.letter, "e\n"},
+        {t.n, "5\n"},       {t.letter, "q\n"},
     };
     const auto deadline = budget.deadline(milliseconds(5'000));
     int step = 0;
@@ -203,36 +213,23 @@ Outcome promptsVerdict(const Program& program, const std::string& countPrompt, c
 }  // namespace
 
 std::vector<Check> robustChecks(const SessionTable& table, const Program& program, const Budget& budget) {
-    const std::string role(nameOf(program.role));
-    const std::string heightIntro = table.text(role, "heightIntro");
-    const std::string countPrompt = table.text(role, "countPrompt");
+    const Texts texts = textsOf(table, program.role);
     const int dates = budget.chain;
     std::vector<Check> checks;
     checks.push_back({Group::Robust, program.role,
                       {"a chain of " + grouped(dates) + " dates: listed, " +
                        (program.role == Role::Fast ? "H right, " : "") + "Q's status"},
-                      [program, heightIntro, budget, dates] {
-                          return std::vector<Outcome>{chainVerdict(program, heightIntro, budget, dates)};
+                      [program, texts, budget, dates] {
+                          return std::vector<Outcome>{chainVerdict(program, texts, budget, dates)};
                       },
                       false, 10.0 * dates / 100'000 * dates / 100'000});
     checks.push_back({Group::Robust, program.role, {"each prompt arrives before the program waits"},
-                      [program, countPrompt, budget] {
-                          return std::vector<Outcome>{promptsVerdict(program, countPrompt, budget)};
+                      [program, texts, budget] {
+                          return std::vector<Outcome>{promptsVerdict(program, texts, budget)};
                       }});
-    const std::string date = "i 3 7 2011\n";
-    checks.push_back(endsCheck(program, budget, "end of input at the menu", date));
-    checks.push_back(endsCheck(program, budget, "end of input inside a date", date + "i 4 8"));
-    checks.push_back(endsCheck(program, budget, "end of input at T's count", date + "t\n0\n"));
-    checks.push_back(endsCheck(program, budget, "end of input at E's n", date + "e\n"));
-    checks.push_back(drivenCheck(program, budget, "a megabyte of letters where a number belongs",
-                                 "s " + std::string(1 << 20, 'x') + "\n", countPrompt));
-    checks.push_back(drivenCheck(program, budget, "NUL bytes at the menu and in a date", "\0\0\n\0s \0 3 7\n"s,
-                                 countPrompt));
-    checks.push_back(drivenCheck(program, budget, "a number of 40 digits in a date", "s 3 " + forty + " 2011\n",
-                                 countPrompt));
-    checks.push_back(drivenCheck(program, budget, "a number of 40 digits as E's n", "e " + forty + "\n", countPrompt));
-    checks.push_back(drivenCheck(program, budget, "letters as E's n", "e x\n", countPrompt));
-    checks.push_back(drivenCheck(program, budget, "a number of 40 digits as T's count", "t " + forty + "\n",
-                                 countPrompt));
+    for (const RobustCase& c : table.robustCases(nameOf(program.role))) {
+        checks.push_back(c.kept.empty() ? endsCheck(program, budget, c.name, c.input)
+                                        : drivenCheck(program, budget, c, texts));
+    }
     return checks;
 }

@@ -81,7 +81,7 @@ void writeJUnit(std::ostream& out, const std::vector<Result>& results, double se
             if (o.holds) {
                 s.cases += "      <system-out>" + escaped(o.evidence) + "</system-out>\n";
             } else {
-                s.cases += "      <failure message=\"" + escaped(o.evidence) + "\">" + escaped(o.detail) + "</failure>\n";
+                s.cases += "      <failure message=\"" + escaped(o.evidence) + "\">" + escaped(o.detail + o.typed) + "</failure>\n";
             }
             s.cases += "    </testcase>\n";
             ++s.tests;

@@ -71,14 +71,38 @@ void writeTable(std::ostream& out, const std::vector<Result>& results, double se
     const std::size_t width = widestBehaviour(checks);
     row(out, "group", "program", "behaviour", width);
     out << "verdict  evidence\n";
+    // A difference that many behaviours share (a typo in a menu) is shown
+    // once, under the first, with the others named.
+    std::map<std::string_view, std::vector<std::string_view>> sharing;
+    for (const Result& r : results) {
+        for (std::size_t i = 0; i < r.outcomes.size(); ++i) {
+            if (!r.outcomes[i].holds && !r.outcomes[i].detail.empty()) {
+                sharing[r.outcomes[i].detail].push_back(r.check->behaviours[i]);
+            }
+        }
+    }
     int holds = 0, fails = 0;
     for (const Result& r : results) {
         for (std::size_t i = 0; i < r.outcomes.size(); ++i) {
             const Outcome& o = r.outcomes[i];
             row(out, nameOf(r.check->group), nameOf(r.check->role), r.check->behaviours[i], width);
             out << (o.holds ? "holds    " : "FAILS    ") << o.evidence << '\n';
-            if (!o.holds) {
-                indented(out, o.detail);
+            if (!o.holds && !o.detail.empty()) {
+                const std::vector<std::string_view>& same = sharing[o.detail];
+                if (same.front() != r.check->behaviours[i]) {
+                    out << "    the same difference as under \"" << same.front() << "\"\n";
+                    indented(out, o.typed);
+                } else {
+                    indented(out, o.detail);
+                    indented(out, o.typed);
+                    if (same.size() > 1) {
+                        out << "    the same difference in " << same.size() - 1 << " more:";
+                        for (std::size_t k = 1; k < same.size(); ++k) {
+                            out << (k == 1 ? " \"" : ", \"") << same[k] << '"';
+                        }
+                        out << '\n';
+                    }
+                }
             }
             (o.holds ? holds : fails) += 1;
         }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -76,16 +77,28 @@ Process::Process(const Command& command) : crlf_(command.crlf) {
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(report, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
     }
+    // The signals that end every program are held until this one is
+    // tracked: one arriving between fork and track would leave it behind.
+    sigset_t ending, before;
+    sigemptyset(&ending);
+    for (const int s : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaddset(&ending, s);
+    }
+    pthread_sigmask(SIG_BLOCK, &ending, &before);
     pid_ = fork();
+    if (pid_ == 0) {
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        becomeCommand(command, in, out, report);
+    }
+    if (pid_ > 0) {
+        // Also here, so that the group exists before anyone may signal it.
+        setpgid(pid_, pid_);
+        track(pid_);
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     if (pid_ < 0) {
         throw std::runtime_error("fork failed");
     }
-    if (pid_ == 0) {
-        becomeCommand(command, in, out, report);
-    }
-    // Also here, so that the group exists before anyone may signal it.
-    setpgid(pid_, pid_);
-    track(pid_);
     close(in[0]);
     close(out[1]);
     close(report[1]);

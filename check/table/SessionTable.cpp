@@ -165,7 +165,18 @@ public:
                 sections[section];
             } else if (first.kind == Token::Kind::Word && first.value == "session") {
                 sessions.push_back({expect(Token::Kind::Bytes, "the session's name in quotes").value, {}, {}, {},
-                                    false, false, first.line});
+                                    false, false, false, first.line});
+            } else if (first.kind == Token::Kind::Word && first.value == "robust") {
+                SessionTable::Session r;
+                r.name = expect(Token::Kind::Bytes, "the case's name in quotes").value;
+                r.robust = true;
+                r.line = first.line;
+                sessions.push_back(std::move(r));
+            } else if (first.kind == Token::Kind::Word && first.value == "kept") {
+                if (sessions.empty() || !sessions.back().robust) {
+                    fail(first, "kept outside a robustness case");
+                }
+                sessionPart(first, sessions);
             } else if (first.kind == Token::Kind::Word && first.value == "open") {
                 openChoices(first, sessions);
             } else if (first.kind == Token::Kind::Word && (first.value == "input" || first.value == "output")) {
@@ -225,6 +236,9 @@ private:
         }
         SessionTable::Session& s = sessions.back();
         const bool input = first.value == "input";
+        if (s.robust && first.value == "output") {
+            fail(first, "a robustness case has no output, but what is kept");
+        }
         bool& has = input ? s.hasInput : s.hasOutput;
         if (has) {
             fail(first, "the session \"" + s.name + "\" has its " + first.value + " already");
@@ -500,7 +514,7 @@ SessionTable SessionTable::read(std::istream& in, const std::string& where) {
     SessionTableParser(Lexer(text, where).tokens(), where)
         .statements(table.programs_, table.sections_, table.sessions_);
     for (const Session& s : table.sessions_) {
-        if (!s.hasInput || !s.hasOutput) {
+        if (!s.hasInput || (!s.hasOutput && !s.robust)) {
             throw TableError(where + ":" + std::to_string(s.line) + ": the session \"" + s.name +
                              "\" needs an input and an output");
         }
@@ -533,6 +547,9 @@ std::vector<TableSession> SessionTable::sessions(std::string_view program) const
     std::vector<TableSession> out;
     Expansion expand(*this, program);
     for (const Session& s : sessions_) {
+        if (s.robust) {
+            continue;
+        }
         Expansion::Marks marks;
         TableSession t{s.name, expand.of(s.input), expand.of(s.output, {}, &marks), s.open, 0, std::move(marks.free)};
         if (marks.open && s.open.empty()) {
@@ -542,6 +559,17 @@ std::vector<TableSession> SessionTable::sessions(std::string_view program) const
         t.required = marks.open.value_or(t.output.size());
         std::erase_if(t.free, [&](const TableSession::Free& f) { return f.offset >= t.required; });
         out.push_back(std::move(t));
+    }
+    return out;
+}
+
+std::vector<RobustCase> SessionTable::robustCases(std::string_view program) const {
+    std::vector<RobustCase> out;
+    Expansion expand(*this, program);
+    for (const Session& s : sessions_) {
+        if (s.robust) {
+            out.push_back({s.name, expand.of(s.input), expand.of(s.output)});
+        }
     }
     return out;
 }

@@ -40,6 +40,15 @@ struct TableSession {
     std::vector<Free> free;
 };
 
+// A robustness case: what is typed; when `kept` is not empty, the dialogue
+// is then driven back to the menu and D must still list `kept`, else the
+// input ends there and the run must end.
+struct RobustCase {
+    std::string name;
+    std::string input;
+    std::string kept;
+};
+
 class SessionTable {
 public:
     // Throws TableError on a form the table does not allow; `where` names the
@@ -54,6 +63,8 @@ public:
     std::string text(std::string_view program, std::string_view name) const;
     // Every session with `program`'s texts, in the table's order.
     std::vector<TableSession> sessions(std::string_view program) const;
+    // Every robustness case with `program`'s texts, in the table's order.
+    std::vector<RobustCase> robustCases(std::string_view program) const;
 
     struct Part;
     using Parts = std::vector<Part>;
@@ -67,6 +78,7 @@ public:
         Parts input, output;
         std::vector<std::string> open;
         bool hasInput = false, hasOutput = false;
+        bool robust = false;  // a robustness case: its output is what must still be listed
         int line = 0;
     };
 

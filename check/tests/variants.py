@@ -335,9 +335,11 @@ def interrupt(bst_check):
     import signal
     import time
     marker = "sleep 31.4159"
-    running = lambda: sum(1 for pid in os.listdir("/proc") if pid.isdigit() and _cmdline(pid) == marker)
+    sleeping = lambda: [int(pid) for pid in os.listdir("/proc") if pid.isdigit() and _cmdline(pid) == marker]
+    running = lambda: len(sleeping())
+    # No pipe of ours held open by what may be left behind.
     child = subprocess.Popen([bst_check, "--fast", sys.executable, "--run", f"sh -c '{marker}' {{}}", "--only", "fixed"],
-                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     for _ in range(100):
         if running():
             break
@@ -348,6 +350,8 @@ def interrupt(bst_check):
     time.sleep(0.2)
     left = running()
     print(f"{started} programs running, {left} left after SIGINT; bst-check ended with {child.returncode}")
+    for pid in sleeping():  # what this test started and bst-check left
+        os.kill(pid, signal.SIGKILL)
     return 0 if started > 0 and left == 0 and child.returncode == -signal.SIGINT else 1
 
 
