@@ -94,7 +94,7 @@ class Installed(unittest.TestCase):
                     else:
                         self.assertEqual(answer.stdout, f"{name} {ARGS.version}\n")
 
-    def test_bash_completes_every_option_and_the_words_an_option_takes(self):
+    def test_the_shells_complete_every_option_and_the_words_an_option_takes(self):
         words = {"bst-heights": {"--keys": ["dates", "permutation"], "--method": ["passes", "split"]},
                  "bst-check": {"--only": ["fixed", "random", "cost", "robust"]}}
         for name, taking in words.items():
@@ -108,11 +108,17 @@ class Installed(unittest.TestCase):
                 for option, offered in taking.items():
                     self.assertEqual(completed(script, name, option, ""), offered, option)
                     self.assertEqual(completed(script, name, "--quiet", option, offered[0][:2]), offered[:1])
-                for place in (("zsh", "vendor-completions", "_" + name), ("fish", "vendor_completions.d", name + ".fish")):
-                    with open(prefixed("share", *place), encoding="utf-8") as f:
+                fish = prefixed("share", "fish", "vendor_completions.d", name + ".fish")
+                for place in (prefixed("share", "zsh", "vendor-completions", "_" + name), fish):
+                    with open(place, encoding="utf-8") as f:
                         text = f.read()
                     for option in options:
                         self.assertIn(option.lstrip("-"), text, place)
+                if shutil.which("fish"):  # fish completes a typed line itself
+                    for option, offered in taking.items():
+                        shown = run(["fish", "--no-config", "-c", f'source {fish}; complete -C "{name} {option} "'])
+                        words = sorted(line.split("\t")[0] for line in shown.stdout.splitlines())
+                        self.assertEqual(words, sorted(offered), option)
 
     def test_each_command_has_its_man_page(self):
         pages = prefixed("share", "man", "man1")

@@ -333,7 +333,8 @@ std::string helpFooter(std::size_t width) {
            status(statusFailed, "a bad argument (no work done), or an output that could not be written; either "
                                 "way one line on standard error") +
            status(statusMismatch, "the passes or splitting and a tree built by insertion gave different heights") +
-           "\nExamples:\n" + example("A quick look, without the exact law:", "bst-heights --sizes 10,100,1000 --no-law") +
+           "\nExamples:\n" +
+           example("A quick look, without the exact law:", "bst-heights --sizes 10,100,1000 --no-law") +
            example("Ten to ten million keys in random order, as CSV on standard output:",
                    "bst-heights --from 10 --to 1e7 --per-decade 2 --keys permutation --csv -");
 }
