@@ -1,8 +1,9 @@
 // The page beside the native programs: for a few heavy commands, the page's
 // time to the next prompt (parsed by its terminal), the native program's
 // over pipes, their ratio, and the longest gap between the page's animation
-// frames meanwhile; then what a first load costs, what a New run and a
-// switch fetch, and the CPU the browser uses after Stop and after a New run.
+// frames meanwhile; then what a first load and a reload cost (bytes on the
+// wire, answers 304), the one-file page's first prompt from disk, what a New
+// run and a switch fetch, and the CPU the browser uses after Stop and after a New run.
 // Any version of the site will do: it needs window.lab (start, sendBytes,
 // stop, terminal) and the programs' prompts.
 //
@@ -11,7 +12,8 @@
 // NATIVE_BUILD_DIR: a native build (build/release, build/test) holding both
 // programs. --runs N: each command N times on each side (3 unless given),
 // the median shown with the range. --quick: smaller sizes, to try the bench.
-import { fileURLToPath } from "node:url";
+import { join } from "node:path";
+import { fileURLToPath, pathToFileURL } from "node:url";
 
 import { ascending, insertLines, launch, startServer, within } from "../../web/tests/harness.mjs";
 
@@ -138,14 +140,39 @@ async function requestsOf(page, requests, site, what, step) {
   return `${what}: ${names.length} requests (${wasm} of .wasm)${names.length ? ": " + names.join(", ") : ""}`;
 }
 
-async function loadFigures(out, page, requests, site) {
-  const firstPrompt = await page.evaluate(() => window.benchProbe.firstPromptAt);
+// What a load fetched: its requests, their bodies' bytes and the bytes on
+// the wire (compressed bodies and headers), and how many were answered 304.
+async function fetchedFigures(requests, site) {
   const fetched = requests.filter((r) => r.url().startsWith(site));
   let bytes = 0;
+  let wire = 0;
+  let unchanged = 0;
   for (const request of fetched) {
-    bytes += (await (await request.response())?.body())?.length ?? 0;
+    const response = await request.response();
+    bytes += (await response?.body().catch(() => null))?.length ?? 0;
+    const sizes = await request.sizes();
+    wire += sizes.responseBodySize + sizes.responseHeadersSize;
+    unchanged += response?.status() === 304 ? 1 : 0;
   }
-  out(`first load: first prompt ${firstPrompt.toFixed(0)} ms after navigation; ${fetched.length} requests, ${bytes} bytes`);
+  return `${fetched.length} requests (${unchanged} answered 304), ${bytes} bytes, ${wire} on the wire`;
+}
+
+async function loadFigures(out, page, requests, site) {
+  const firstPrompt = await page.evaluate(() => window.benchProbe.firstPromptAt);
+  out(`first load: first prompt ${firstPrompt.toFixed(0)} ms after navigation; ${await fetchedFigures(requests, site)}`);
+  requests.length = 0;
+  await page.reload();
+  await waitForPrompts(page, 1);
+  const again = await page.evaluate(() => window.benchProbe.firstPromptAt);
+  out(`reload: first prompt ${again.toFixed(0)} ms after navigation; ${await fetchedFigures(requests, site)}`);
+}
+
+// The one-file page opened from disk: its first prompt.
+async function diskFigures(out, browser, siteDir) {
+  const { page } = await openPage(browser, pathToFileURL(join(siteDir, "..", "bst-heights.html")).href);
+  const firstPrompt = await page.evaluate(() => window.benchProbe.firstPromptAt);
+  out(`the one-file page from disk: first prompt ${firstPrompt.toFixed(0)} ms after navigation`);
+  await page.context().close();
 }
 
 async function requestFigures(out, page, requests, site) {
@@ -212,6 +239,7 @@ async function main() {
     out(`site ${siteDir}, native ${nativeDir}, Chromium ${browser.version()}`);
     const { page, requests } = await openPage(browser, server.url);
     await loadFigures(out, page, requests, server.url);
+    await diskFigures(out, browser, siteDir);
     await requestFigures(out, page, requests, server.url);
     out("");
     await cpuFigures(out, page);
