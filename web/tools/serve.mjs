@@ -8,10 +8,11 @@
 // accepts it (brotli, else gzip), each file compressed once while it stays
 // the same; every answer carries an ETag, and a request that names it is
 // answered 304 with no body.
-import { createReadStream, readFileSync, realpathSync, statSync } from "node:fs";
+import { createReadStream, readdirSync, readFileSync, realpathSync, statSync } from "node:fs";
 import { createServer } from "node:http";
 import { extname, isAbsolute, join, relative, resolve, sep } from "node:path";
-import { brotliCompressSync, constants as zlib, gzipSync } from "node:zlib";
+import { promisify } from "node:util";
+import { brotliCompress, constants as zlib, gzip } from "node:zlib";
 
 const TYPES = {
   ".html": "text/html; charset=utf-8",
@@ -28,10 +29,11 @@ const TYPES = {
 };
 
 const COMPRESSED = new Set([".html", ".js", ".mjs", ".css", ".wasm", ".svg", ".json", ".txt", ".map"]);
+// Off the main thread (zlib's own), so that compressing never holds a request.
 const ENCODERS = {
-  br: (bytes) => brotliCompressSync(bytes, { params: { [zlib.BROTLI_PARAM_QUALITY]: 9,
-                                                        [zlib.BROTLI_PARAM_SIZE_HINT]: bytes.length } }),
-  gzip: (bytes) => gzipSync(bytes, { level: 9 }),
+  br: (bytes) => promisify(brotliCompress)(bytes, { params: { [zlib.BROTLI_PARAM_QUALITY]: 9,
+                                                               [zlib.BROTLI_PARAM_SIZE_HINT]: bytes.length } }),
+  gzip: (bytes) => promisify(gzip)(bytes, { level: 9 }),
 };
 
 function usage(message) {
@@ -119,6 +121,15 @@ function fileFor(url) {
 }
 
 const server = createServer((request, response) => {
+  answer(request, response).catch(() => {
+    if (!response.headersSent) {
+      response.writeHead(500, { "Content-Type": TYPES[".txt"] });
+    }
+    response.end();
+  });
+});
+
+async function answer(request, response) {
   if (request.method !== "GET" && request.method !== "HEAD") {
     response.writeHead(405, { Allow: "GET, HEAD", "Content-Type": TYPES[".txt"] });
     response.end("Only GET and HEAD.\n");
@@ -147,13 +158,7 @@ const server = createServer((request, response) => {
   }
   let body = null;
   if (encoding) {
-    try {
-      body = compressed(found, encoding);
-    } catch {
-      response.writeHead(500, { "Content-Type": TYPES[".txt"] });
-      response.end("Could not read the file.\n");
-      return;
-    }
+    body = await compressed(found, encoding);
     headers["Content-Encoding"] = encoding;
   }
   headers["Content-Length"] = body ? body.length : found.size;
@@ -167,7 +172,7 @@ const server = createServer((request, response) => {
     stream.on("error", () => response.destroy());
     stream.pipe(response);
   }
-});
+}
 
 // The encoding to send: brotli where accepted, else gzip, else none.
 function encodingFor(accepted = "") {
@@ -179,7 +184,7 @@ function encodingFor(accepted = "") {
   return ["br", "gzip"].find((name) => (offered.get(name) ?? offered.get("*") ?? 0) > 0) ?? null;
 }
 
-// Each file's compressed bytes, made once while the file stays the same.
+// Each file's compressed bytes (a promise), made once while the file stays the same.
 const made = new Map();
 function compressed({ file, size, mtime }, encoding) {
   const key = `${encoding} ${file}`;
@@ -188,8 +193,23 @@ function compressed({ file, size, mtime }, encoding) {
     return kept.body;
   }
   const body = ENCODERS[encoding](readFileSync(file));
+  body.catch(() => made.delete(key));
   made.set(key, { size, mtime, body });
   return body;
+}
+
+// Every file a browser asks for compressed, made ready once the server
+// listens, so that even a first load waits for none.
+function warm(dir) {
+  for (const entry of readdirSync(dir, { withFileTypes: true })) {
+    const path = join(dir, entry.name);
+    if (entry.isDirectory()) {
+      warm(path);
+    } else if (entry.isFile() && COMPRESSED.has(extname(path).toLowerCase())) {
+      const found = fileFor(`/${relative(root, path).split(sep).map(encodeURIComponent).join("/")}`);
+      found && compressed(found, "br").catch(() => {});
+    }
+  }
 }
 
 server.on("error", (error) => {
@@ -199,6 +219,7 @@ server.on("error", (error) => {
 
 server.listen(port, "127.0.0.1", () => {
   process.stdout.write(`http://127.0.0.1:${server.address().port}/\n`);
+  warm(root);
 });
 
 for (const signal of ["SIGINT", "SIGTERM"]) {
