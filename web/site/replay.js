@@ -81,7 +81,8 @@ export class Replay {
     const left = this.lines.length - this.done;
     this.lines = [];
     this.done = 0;
-    this.text.textContent = `${word}: ${left > 0 ? `${left} lines of the link left out; ` : ""}the run goes on as yours.`;
+    const leftOut = left > 0 ? `${left} ${left === 1 ? "line" : "lines"} of the link left out; ` : "";
+    this.text.textContent = `${word}: ${leftOut}the run goes on as yours.`;
     this.note.querySelector(".replay-stop").hidden = true;
   }
 

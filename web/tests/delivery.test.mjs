@@ -11,7 +11,7 @@ import { join } from "node:path";
 import { pathToFileURL } from "node:url";
 import { after, before, test } from "node:test";
 
-import { checkSessions, commandLine, Lab, launch, openPage, startServer } from "./harness.mjs";
+import { ascending, checkSessions, commandLine, insertLines, Lab, launch, openPage, startServer } from "./harness.mjs";
 
 const { siteDir, sessions } = commandLine();
 const oneFile = pathToFileURL(join(siteDir, "..", "bst-heights.html")).href;
@@ -115,6 +115,29 @@ test("a session's link replays it, on the served page and in the one-file page f
       assert.deepEqual(again.errors, []);
       await again.page.context().close();
     }
+  } finally {
+    server.child.kill("SIGTERM");
+  }
+});
+
+test("a replay stopped midway types no more, and the run goes on", { timeout: 60000 }, async () => {
+  const server = await startServer(siteDir);
+  try {
+    // A chain of 30 for the slow height to work on, then H, then D.
+    const input = Buffer.from(insertLines(ascending(30)) + "h\nd\n", "latin1").toString("base64url");
+    const lab = await openPage(browser, `${server.url}#replay=slow:${input}`);
+    await lab.page.waitForSelector('#run-status[data-state="working"]', { timeout: 20000 });
+    await lab.page.click(".replay-stop");
+    await lab.idle(60000);
+    assert.equal(await lab.page.textContent(".replay-text"),
+                 "Replay stopped: 1 line of the link left out; the run goes on as yours.");
+    const transcript = (await lab.transcript()).toString("latin1");
+    assert.match(transcript, /The height is 30\n/);
+    assert.doesNotMatch(transcript, /\[DISPLAY the list\]/);
+    await lab.send("d\n");
+    await lab.idle();
+    assert.match((await lab.transcript()).toString("latin1"), /\[DISPLAY the list\]/, "the run takes input as ever");
+    assert.deepEqual(lab.errors, []);
   } finally {
     server.child.kill("SIGTERM");
   }

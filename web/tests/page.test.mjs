@@ -237,6 +237,30 @@ test("how a run ends: Close input, and Q", { timeout: 30000 }, async (t) => {
   }
 });
 
+test("leaving a session that has input asks first; one without asks nothing", { timeout: 30000 }, async (t) => {
+  for (const [typed, asks] of [["", false], ["h", true]]) {
+    await t.test(typed ? "after a command" : "before any", async () => {
+      const other = await openPage(browser, server.url);
+      await other.idle();
+      await other.page.click("#terminal");
+      if (typed) {
+        await other.page.keyboard.type(typed);
+        await other.page.keyboard.press("Enter");
+        await other.idle();
+      }
+      const dialogs = [];
+      other.page.on("dialog", (dialog) => {
+        dialogs.push(dialog.type());
+        dialog.accept();
+      });
+      await other.page.close({ runBeforeUnload: true });
+      await other.page.waitForEvent("close", { timeout: 5000 }).catch(() => {});
+      assert.deepEqual(dialogs, asks ? ["beforeunload"] : []);
+      await other.page.context().close();
+    });
+  }
+});
+
 test("the stopwatch times each command from its Enter to the next prompt", { timeout: 60000 }, async () => {
   await lab.fresh("fast");
   await typeLines(["i 3 7 2011", "d"]);
