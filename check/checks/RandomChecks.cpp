@@ -43,6 +43,17 @@ std::optional<std::string> unfinished(const Transcript& run) {
     return std::nullopt;
 }
 
+// A chi-square test's verdict: refused below lawRefused, on its p-value.
+Outcome fitVerdict(const std::string& figures, const std::optional<GoodnessOfFit>& fit) {
+    if (!fit) {
+        return {false, figures + " too few cells for a test", ""};
+    }
+    char test[96];
+    std::snprintf(test, sizeof test, " chi-square %.1f on %d degrees of freedom, p = %.2g", fit->chiSquare,
+                  fit->degreesOfFreedom, fit->pValue);
+    return {fit->pValue >= lawRefused, figures + test, ""};
+}
+
 // The heights of the experiments with size n against the law at n.
 Outcome lawOf(const std::vector<Experiment>& experiments, long long n, int runs) {
     static const HeightLawTable laws = exactHeightLawTable({std::begin(experimentSizes), std::end(experimentSizes)});
@@ -69,13 +80,7 @@ Outcome lawOf(const std::vector<Experiment>& experiments, long long n, int runs)
     const auto fit = chiSquareTest(counts, law.mass);
     const std::string figures = grouped(200LL * runs) + " heights, mean " + withDecimals(sum / (200.0 * runs), 2) +
                                 " (the law's " + withDecimals(static_cast<double>(law.moments.mean), 2) + ")";
-    if (!fit) {
-        return {false, figures + ": too few cells for a test", ""};
-    }
-    char test[96];
-    std::snprintf(test, sizeof test, ", chi-square %.1f on %d degrees of freedom, p = %.2g", fit->chiSquare,
-                  fit->degreesOfFreedom, fit->pValue);
-    return {fit->pValue >= lawRefused, figures + test, ""};
+    return fitVerdict(figures + ",", fit);
 }
 
 // The summary lines after an experiment's last height, against the figures
@@ -297,14 +302,7 @@ Outcome cellsVerdict(const std::string& what, const std::vector<std::int64_t>& c
     for (const double e : expected) {
         mass.push_back(e / total);
     }
-    const auto fit = chiSquareTest(counts, mass);
-    if (!fit) {
-        return {false, what + ": too few cells for a test", ""};
-    }
-    char test[96];
-    std::snprintf(test, sizeof test, ": chi-square %.1f on %d degrees of freedom, p = %.2g", fit->chiSquare,
-                  fit->degreesOfFreedom, fit->pValue);
-    return {fit->pValue >= lawRefused, what + test, ""};
+    return fitVerdict(what + ":", chiSquareTest(counts, mass));
 }
 
 // The dates T leaves, held to randomize's law: how many, by year (year 0
