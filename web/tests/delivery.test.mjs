@@ -123,10 +123,12 @@ test("a session's link replays it, on the served page and in the one-file page f
 test("a replay stopped midway types no more, and the run goes on", { timeout: 60000 }, async () => {
   const server = await startServer(siteDir);
   try {
-    // A chain of 30 for the slow height to work on, then H, then D.
+    // A chain of 30 for the slow height to work on (120 lines), then H, then D:
+    // Stop while the H works.
     const input = Buffer.from(insertLines(ascending(30)) + "h\nd\n", "latin1").toString("base64url");
     const lab = await openPage(browser, `${server.url}#replay=slow:${input}`);
-    await lab.page.waitForSelector('#run-status[data-state="working"]', { timeout: 20000 });
+    await lab.page.waitForFunction(() => /: 121 of 122 lines typed/.test(document.querySelector(".replay-text").textContent),
+                                   null, { timeout: 30000, polling: 10 });
     await lab.page.click(".replay-stop");
     await lab.idle(60000);
     assert.equal(await lab.page.textContent(".replay-text"),
