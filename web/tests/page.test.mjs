@@ -352,6 +352,8 @@ test("switching programs keeps the work: the tree carried over as I commands, or
                    expected.nodes.map(({ date, depth }) => ({ date, depth })), "the same shape");
   const session = (await lab.session()).toString("latin1");
   assert.equal(session.match(/Your choice is: i\n/g)?.length, 6, "six I commands, echoed where the program read them");
+  const shown = (await screenLines()).map((l) => l.text).join("\n");
+  assert.doesNotMatch(shown, /Stopped/, "the old run's end is not the new run's news");
   await typeLines(["h"]);
   assert.match((await lab.transcript()).toString("latin1"), new RegExp(`The height is ${expected.height}\n`));
 
