@@ -34,6 +34,20 @@ std::chrono::milliseconds Budget::deadline(std::chrono::milliseconds native) con
     return std::chrono::milliseconds(static_cast<long long>(std::ceil(static_cast<double>(native.count()) * slowdown)));
 }
 
+std::optional<std::string> stoppedRun(const Transcript& run) {
+    const std::string bytes = grouped(static_cast<long long>(run.output.size())) + " bytes";
+    if (run.stopped == Transcript::Stop::Deadline) {
+        return "no end within the deadline, after " + bytes;
+    }
+    if (run.stopped == Transcript::Stop::TooMuchOutput) {
+        return "still writing past " + bytes + ": it repeats without end";
+    }
+    if (run.status >= Process::signalled) {
+        return describeStatus(run.status) + " after " + bytes;
+    }
+    return std::nullopt;
+}
+
 std::string grouped(long long value) {
     const std::string digits = std::to_string(value < 0 ? -value : value);
     std::string out = value < 0 ? "-" : "";

@@ -61,6 +61,11 @@ struct Check {
     double seconds = 0.1;  // about how long it takes natively, to start long ones first
 };
 
+// Why a whole run shows nothing of what it was to show: stopped at its
+// deadline, still writing past its limit, or ended by a signal, in the
+// same words wherever it happens; nothing when it ended of itself.
+std::optional<std::string> stoppedRun(const Transcript& run);
+
 // "12,345"
 std::string grouped(long long value);
 // "1.23 ms", "45 µs", "2.5 s"

@@ -31,8 +31,8 @@ struct Timing {
 // never counts: dates 1/1/1, 1/1/2, ... in ascending order.
 class ChainTimer {
 public:
-    ChainTimer(const Program& program, std::string heightIntro, const Budget& budget)
-        : dialogue_(program.command), heightIntro_(std::move(heightIntro)), budget_(budget), role_(program.role) {}
+    ChainTimer(const Program& program, std::string letterPrompt, std::string heightIntro, const Budget& budget)
+        : dialogue_(program.command, std::move(letterPrompt)), heightIntro_(std::move(heightIntro)), budget_(budget), role_(program.role) {}
 
     // The first prompt, then the chain grown to `dates`.
     bool growTo(int dates) {
@@ -234,10 +234,11 @@ Outcome fastVerdict(ChainTimer& timer) {
 std::vector<Check> costChecks(const SessionTable& table, const Program& program, const Budget& budget) {
     const bool fast = program.role == Role::Fast;
     std::string intro = table.text(nameOf(program.role), "heightIntro");
+    std::string letter = table.text(nameOf(program.role), "letterPrompt");
     return {{Group::Cost, program.role,
              {fast ? "H's time on chains grows linearly" : "H's time on chains doubles per date"},
-             [program, intro, budget, fast] {
-                 ChainTimer timer(program, intro, budget);
+             [program, letter, intro, budget, fast] {
+                 ChainTimer timer(program, letter, intro, budget);
                  return std::vector<Outcome>{fast ? fastVerdict(timer) : slowVerdict(timer)};
              },
              true, fast ? 2.5 : 1.5}};

@@ -29,15 +29,15 @@ bool Dialogue::answer(std::string_view typed, std::size_t prompts, std::chrono::
             break;
         }
         const std::string& out = process_.output();
-        for (std::size_t at = out.find(letterPrompt, scanned); at != std::string::npos && seen_ < prompts;
-             at = out.find(letterPrompt, scanned)) {
+        for (std::size_t at = out.find(letterPrompt_, scanned); at != std::string::npos && seen_ < prompts;
+             at = out.find(letterPrompt_, scanned)) {
             ++seen_;
-            scanned = at + letterPrompt.size();
+            scanned = at + letterPrompt_.size();
         }
-        scanned = std::max(scanned, out.size() - std::min(out.size(), letterPrompt.size() - 1));
+        scanned = std::max(scanned, out.size() - std::min(out.size(), letterPrompt_.size() - 1));
         if (!keep) {
             const std::size_t unscanned = out.size() - scanned;
-            process_.forget(std::max(unscanned, letterPrompt.size()));
+            process_.forget(std::max(unscanned, letterPrompt_.size()));
             scanned = process_.output().size() - unscanned;
         }
     }

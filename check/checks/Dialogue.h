@@ -8,13 +8,12 @@
 #include "check/run/Process.h"
 
 // A program driven a command at a time: what is typed is sent, and its
-// answer read up to the prompt for the next letter, within a deadline and
-// timed. Both programs ask for every letter with the same prompt.
-inline constexpr std::string_view letterPrompt = "Your choice is: ";
-
+// answer read up to the prompt for the next letter (the table's), within
+// a deadline and timed.
 class Dialogue {
 public:
-    explicit Dialogue(const Command& command) : process_(command) {}
+    Dialogue(const Command& command, std::string letterPrompt)
+        : process_(command), letterPrompt_(std::move(letterPrompt)) {}
 
     // Sends `typed`, then reads until `prompts` more prompts for a letter
     // have arrived; false when the deadline passes or the output ends
@@ -31,6 +30,7 @@ public:
 
 private:
     Process process_;
+    std::string letterPrompt_;
     double seconds_ = 0;
     std::size_t seen_ = 0;
 };

@@ -3,13 +3,9 @@
 #include <algorithm>
 #include <charconv>
 
-#include "check/checks/Dialogue.h"
 
 namespace {
 
-constexpr std::string_view treeOpen = "\nRandom binary search tree of ";
-constexpr std::string_view treeNumber = " nodes: Tree #";
-constexpr std::string_view heightIs = "\nHeight = ";
 
 // Reads an integer at `at` and the text that must follow it; false when
 // either is not there.
@@ -35,7 +31,8 @@ std::vector<std::string> linesBetween(std::string_view output, std::size_t from,
 
 }  // namespace
 
-std::vector<Experiment> experimentsIn(std::string_view output) {
+std::vector<Experiment> experimentsIn(std::string_view output, const ExperimentTexts& texts) {
+    const std::string_view treeOpen = texts.treeOpen, treeNumber = texts.treeNumber, heightIs = texts.heightIs;
     std::vector<Experiment> experiments;
     std::vector<std::size_t> ends;  // where each experiment's last height ends
     for (std::size_t at = output.find(treeOpen); at != std::string_view::npos; at = output.find(treeOpen, at)) {
@@ -55,7 +52,7 @@ std::vector<Experiment> experimentsIn(std::string_view output) {
         ends.back() = at;
     }
     for (std::size_t i = 0; i < experiments.size(); ++i) {
-        const std::size_t next = std::min({output.find(treeOpen, ends[i]), output.find(letterPrompt, ends[i]),
+        const std::size_t next = std::min({output.find(treeOpen, ends[i]), output.find(texts.letterPrompt, ends[i]),
                                            output.size()});
         experiments[i].after = linesBetween(output, ends[i], next);
     }

@@ -14,4 +14,9 @@ struct Experiment {
     std::vector<std::string> after;  // the lines after the last height, up to the next prompt
 };
 
-std::vector<Experiment> experimentsIn(std::string_view output);
+// The lines of E's report, from the table.
+struct ExperimentTexts {
+    std::string treeOpen, treeNumber, heightIs, letterPrompt;
+};
+
+std::vector<Experiment> experimentsIn(std::string_view output, const ExperimentTexts& texts);

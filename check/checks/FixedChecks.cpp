@@ -7,17 +7,10 @@
 
 namespace {
 
-// A run that had to be stopped, the same words wherever it happens.
+// A run that had to be stopped, with the difference so far.
 std::optional<Outcome> stoppedRun(const Transcript& run, const std::string& detail) {
-    const std::string bytes = grouped(static_cast<long long>(run.output.size())) + " bytes";
-    if (run.stopped == Transcript::Stop::Deadline) {
-        return Outcome{false, "no end within the deadline, after " + bytes, detail};
-    }
-    if (run.stopped == Transcript::Stop::TooMuchOutput) {
-        return Outcome{false, "still writing past " + bytes + ": it repeats without end", detail};
-    }
-    if (run.status >= Process::signalled) {
-        return Outcome{false, describeStatus(run.status) + " after " + bytes, detail};
+    if (const auto why = stoppedRun(run)) {
+        return Outcome{false, *why, detail};
     }
     return std::nullopt;
 }

@@ -28,21 +28,6 @@ std::string withDecimals(double value, int decimals) {
     return text;
 }
 
-// Why a run cannot be read for these checks, or nothing; its exit status
-// is the fixed sessions' concern.
-std::optional<std::string> unfinished(const Transcript& run) {
-    if (run.stopped == Transcript::Stop::Deadline) {
-        return "no end within the deadline";
-    }
-    if (run.stopped == Transcript::Stop::TooMuchOutput) {
-        return "still writing past " + grouped(static_cast<long long>(run.output.size())) + " bytes";
-    }
-    if (run.status >= Process::signalled) {
-        return describeStatus(run.status);
-    }
-    return std::nullopt;
-}
-
 // A chi-square test's verdict: refused below lawRefused, on its p-value.
 Outcome fitVerdict(const std::string& figures, const std::optional<GoodnessOfFit>& fit) {
     if (!fit) {
@@ -166,15 +151,22 @@ Outcome ownHeightVerdict(const std::vector<double>& at100, const std::vector<dou
             ""};
 }
 
-Check experimentCheck(const Program& program, const Budget& budget, const SummaryTexts& texts) {
+ExperimentTexts experimentTexts(const SessionTable& table, Role role) {
+    const std::string program(nameOf(role));
+    const auto text = [&](const char* name) { return table.text(program, name); };
+    return {text("treeOpen"), text("treeNumber"), text("heightIs"), text("letterPrompt")};
+}
+
+Check experimentCheck(const Program& program, const Budget& budget, const SummaryTexts& texts,
+                      const ExperimentTexts& lines) {
     const bool slow = program.role == Role::Slow;
     // The slow height takes some 7 s an E of 1000 dates natively.
     const auto deadline = budget.deadline(std::chrono::seconds(slow ? 60 : 30));
     return {Group::Random, program.role,
             {"E: 200 heights of n = 100 by the exact law", "E: 200 heights of n = 1000 by the exact law",
              "E: the summary from the printed heights", "E measures with the program's own height"},
-            [deadline, command = program.command, role = program.role, runs = budget.experimentRuns, texts] {
-                Dialogue d(command);
+            [deadline, command = program.command, role = program.role, runs = budget.experimentRuns, texts, lines] {
+                Dialogue d(command, lines.letterPrompt);
                 std::string output;
                 std::vector<double> seconds[2];
                 bool answered = d.answer("", 1, deadline);
@@ -189,7 +181,7 @@ Check experimentCheck(const Program& program, const Budget& budget, const Summar
                     return std::vector<Outcome>(4, Outcome{false, "E did not end within " +
                                                                       duration(deadline.count() / 1e3), ""});
                 }
-                const std::vector<Experiment> experiments = experimentsIn(output);
+                const std::vector<Experiment> experiments = experimentsIn(output, lines);
                 return std::vector<Outcome>{lawOf(experiments, 100, runs), lawOf(experiments, 1000, runs),
                                             summaries(experiments, role, texts),
                                             ownHeightVerdict(seconds[0], seconds[1], role)};
@@ -200,14 +192,14 @@ Check experimentCheck(const Program& program, const Budget& budget, const Summar
 // Heights of E with n = 20, twice in one run, then once in a run started
 // a second later: a program seeded once from the clock gives different
 // heights each time (two equal runs of 200 heights by chance: never seen).
-Check seedCheck(const Program& program, const Budget& budget) {
+Check seedCheck(const Program& program, const Budget& budget, const ExperimentTexts& lines) {
     const auto deadline = budget.deadline(std::chrono::seconds(20));
     return {Group::Random, program.role, {"seeded once from the clock: heights differ within a run and across runs"},
-            [deadline, command = program.command] {
+            [deadline, command = program.command, lines] {
                 const auto heightsOf = [&](const std::string& typed) {
                     std::vector<std::vector<int>> all;
                     const Transcript run = transcriptOf(command, typed, deadline, 16 << 20);
-                    for (const Experiment& e : experimentsIn(run.output)) {
+                    for (const Experiment& e : experimentsIn(run.output, lines)) {
                         all.push_back(e.heights);
                     }
                     return all;
@@ -351,7 +343,7 @@ Check timeTestCheck(const Program& program, const Budget& budget) {
              "randomize's months and days by their law, 29 February in leap years"},
             [typed, count, deadline, command = program.command] {
                 const Transcript run = transcriptOf(command, typed, deadline, 256 << 20);
-                if (const auto why = unfinished(run)) {
+                if (const auto why = stoppedRun(run)) {
                     return std::vector<Outcome>(4, Outcome{false, *why, ""});
                 }
                 const std::vector<Listed> dates = listedDates(run.output);
@@ -367,5 +359,7 @@ Check timeTestCheck(const Program& program, const Budget& budget) {
 }  // namespace
 
 std::vector<Check> randomChecks(const SessionTable& table, const Program& program, const Budget& budget) {
-    return {experimentCheck(program, budget, summaryTexts(table, program.role)), timeTestCheck(program, budget), seedCheck(program, budget)};
+    const ExperimentTexts lines = experimentTexts(table, program.role);
+    return {experimentCheck(program, budget, summaryTexts(table, program.role), lines), timeTestCheck(program, budget),
+            seedCheck(program, budget, lines)};
 }

@@ -25,16 +25,10 @@ Check endsCheck(const Program& program, const Budget& budget, std::string behavi
     return {Group::Robust, program.role, {std::move(behaviour)},
             [command = program.command, typed = std::move(typed), deadline = budget.deadline(milliseconds(20'000))] {
                 const Transcript run = transcriptOf(command, typed, deadline, 64 << 20);
+                if (const auto why = stoppedRun(run)) {
+                    return std::vector<Outcome>{{false, *why, ""}};
+                }
                 const std::string size = grouped(static_cast<long long>(run.output.size())) + " bytes";
-                if (run.stopped == Transcript::Stop::Deadline) {
-                    return std::vector<Outcome>{{false, "no end within the deadline, after " + size, ""}};
-                }
-                if (run.stopped == Transcript::Stop::TooMuchOutput) {
-                    return std::vector<Outcome>{{false, "still writing past " + size, ""}};
-                }
-                if (run.status >= Process::signalled) {
-                    return std::vector<Outcome>{{false, describeStatus(run.status), ""}};
-                }
                 Outcome o{true, "ended, " + describeStatus(run.status) + ", " + size, ""};
                 o.notes.emplace_back("end of input", "the run ends, " + describeStatus(run.status));
                 return std::vector<Outcome>{o};
@@ -138,7 +132,7 @@ std::string listingOf(int dates) {
 // design) and left with Q, which must release it.
 Outcome chainVerdict(const Program& program, const Texts& texts, const Budget& budget, int dates) {
     const std::string& heightIntro = texts.heightIntro;
-    Dialogue d(program.command);
+    Dialogue d(program.command, texts.letter);
     std::string typed;
     for (int year = 1; year <= dates / 10; ++year) {
         typed += "i 1 1 " + std::to_string(year) + "\n";

@@ -307,7 +307,8 @@ def ours(bst_check, fast, slow):
         groups = set(listed(bst_check, *[a for g in only for a in ("--only", g)]))
         if groups != set(only):
             problems.append(f"--list --only {' '.join(only)} lists the groups {sorted(groups)}")
-    for exact in ([], ["--exact"]):
+    # --exact judges the sessions alone otherwise: the other groups run once.
+    for exact in ([], ["--exact", "--only", "fixed"]):
         with tempfile.TemporaryDirectory() as scratch:
             junit = os.path.join(scratch, "results.xml")
             run = subprocess.run([bst_check, "--fast", fast, "--slow", slow, "--junit", junit, *exact],
@@ -319,9 +320,10 @@ def ours(bst_check, fast, slow):
                                for key, (holds, _) in found.items() if not holds]
         if run.returncode != 0:
             problems.append(f"bst-check {' '.join(exact)} ended with status {run.returncode}, 0 being due")
-        if len(found) != behaviours or root.get("tests") != str(behaviours):
+        due = behaviours if not exact else len(listed(bst_check, "--only", "fixed"))
+        if len(found) != due or root.get("tests") != str(due):
             problems.append(f"the JUnit file holds {len(found)} behaviours ({root.get('tests')} counted); "
-                            f"--list names {behaviours}")
+                            f"--list names {due}")
         if not exact:
             if "Left open, as seen" not in run.stdout:
                 problems.append("no notes of the choices left open under the table")
