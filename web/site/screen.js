@@ -131,12 +131,15 @@ export class Screen {
     this.term.focus();
   }
 
-  // What the program writes, read out by a screen reader (xterm.js's
+  // The terminal's rows readable by a screen reader (xterm.js's
   // screen-reader mode). Turned on once the first prompt is shown: building
   // its tree would otherwise hold that prompt back by a tenth of a second.
+  // Its own announcements, which read out the whole menu after every
+  // command, are muted: the answer strip's live region says the answer.
   makeReadable() {
     if (!this.term.options.screenReaderMode) {
       this.term.options.screenReaderMode = true;
+      this.element.querySelector(".live-region")?.setAttribute("aria-live", "off");
     }
   }
 }
