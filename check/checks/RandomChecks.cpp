@@ -284,24 +284,16 @@ Outcome countVerdict(const std::string& what, double seen, double expected, doub
 }
 
 // A chi-square test of the listed dates' cells against the law's.
-Outcome cellsVerdict(const std::string& what, const std::vector<std::int64_t>& counts,
-                     const std::vector<double>& expected) {
-    double total = 0;
-    for (const double e : expected) {
-        total += e;
-    }
-    std::vector<double> mass;
-    for (const double e : expected) {
-        mass.push_back(e / total);
-    }
-    return fitVerdict(what + ":", chiSquareTest(counts, mass));
+Outcome cellsVerdict(const std::string& what, const std::vector<std::int64_t>& counts, const Cells& cells) {
+    const CellsFit fit = cellsFit(counts, cells);
+    return fitVerdict(what + ":", GoodnessOfFit{fit.chiSquare, fit.degreesOfFreedom, fit.pValue});
 }
 
 // The dates T leaves, held to randomize's law: how many, by year (year 0
 // among them), by month, by day of each month (29 February at its rate).
 std::vector<Outcome> lawVerdicts(const std::vector<Listed>& dates, int count) {
     static const ListedLaw law = listedLaw(count);
-    std::vector<std::int64_t> years(law.byYear.size()), months(12), days(law.byDay.size());
+    std::vector<std::int64_t> years(law.byYear.expected.size()), months(12), days(law.byDay.expected.size());
     double leapDays = 0;
     for (const Listed& d : dates) {
         if (!isRandomDate(d.year, d.month, d.day)) {
@@ -317,9 +309,9 @@ std::vector<Outcome> lawVerdicts(const std::vector<Listed>& dates, int count) {
                                    ": T's removals are not as they must be (skipped, or removing more than their date)");
     Outcome byYear = cellsVerdict("years 0 to 32767", years, law.byYear);
     if (years[0] == 0) {
-        byYear = {false, "no date of year 0 listed, " + withDecimals(law.byYear[0], 1) +
-                             " expected (a false alarm once in " +
-                             withDecimals(std::exp(law.byYear[0]) / 1e6, 1) + " million runs)", ""};
+        const double due = law.byYear.expected[0];
+        byYear = {false, "no date of year 0 listed, " + withDecimals(due, 1) + " expected (a false alarm once in " +
+                             withDecimals(std::exp(due) / 1e6, 1) + " million runs)", ""};
     }
     Outcome byMonth = cellsVerdict("months", months, law.byMonth);
     Outcome byDay = cellsVerdict("days of each month", days, law.byDay);

@@ -1,6 +1,8 @@
 #include "check/math/RandomDateLaw.h"
 
+#include <boost/math/special_functions/gamma.hpp>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -49,15 +51,16 @@ std::size_t dayCell(std::int64_t month, std::int64_t day) {
 
 ListedLaw listedLaw(int count) {
     ListedLaw law;
-    law.byYear.assign(draws, 0);
-    law.byMonth.assign(12, 0);
-    law.byDay.assign(12 * 31, 0);
+    for (auto [cells, size] : {std::pair{&law.byYear, draws}, {&law.byMonth, 12}, {&law.byDay, 12 * 31}}) {
+        cells->expected.assign(static_cast<std::size_t>(size), 0);
+        cells->variance.assign(static_cast<std::size_t>(size), 0);
+    }
     // A year's dates depend only on whether it is a leap year.
     int years[2] = {0, 0};
     for (int year = 0; year < draws; ++year) {
         ++years[leap(year) ? 1 : 0];
     }
-    double perYear[2] = {0, 0};
+    double perYear[2] = {0, 0}, perYearVariance[2] = {0, 0};
     for (int isLeap = 0; isLeap < 2; ++isLeap) {
         const double share = years[isLeap];
         for (int month = 1; month <= 12; ++month) {
@@ -67,8 +70,11 @@ ListedLaw listedLaw(int count) {
                 const double missed = std::pow(1 - p, count);
                 const double q = (1 - missed) * missed;
                 perYear[isLeap] += q;
-                law.byMonth[static_cast<std::size_t>(month - 1)] += share * q;
-                law.byDay[dayCell(month, day)] += share * q;
+                perYearVariance[isLeap] += q * (1 - q);
+                law.byMonth.expected[static_cast<std::size_t>(month - 1)] += share * q;
+                law.byMonth.variance[static_cast<std::size_t>(month - 1)] += share * q * (1 - q);
+                law.byDay.expected[dayCell(month, day)] += share * q;
+                law.byDay.variance[dayCell(month, day)] += share * q * (1 - q);
                 law.total += share * q;
                 law.variance += share * q * (1 - q);
                 law.leapDays += month == 2 && day == 29 ? share * q : 0;
@@ -76,7 +82,29 @@ ListedLaw listedLaw(int count) {
         }
     }
     for (int year = 0; year < draws; ++year) {
-        law.byYear[static_cast<std::size_t>(year)] = perYear[leap(year) ? 1 : 0];
+        law.byYear.expected[static_cast<std::size_t>(year)] = perYear[leap(year) ? 1 : 0];
+        law.byYear.variance[static_cast<std::size_t>(year)] = perYearVariance[leap(year) ? 1 : 0];
     }
     return law;
+}
+
+CellsFit cellsFit(const std::vector<std::int64_t>& counts, const Cells& cells) {
+    CellsFit fit;
+    double seen = 0, due = 0;
+    for (std::size_t i = 0; i < cells.expected.size(); ++i) {
+        seen += static_cast<double>(i < counts.size() ? counts[i] : 0);
+        due += cells.expected[i];
+    }
+    const double scale = due > 0 ? seen / due : 1;
+    fit.degreesOfFreedom = -1;
+    for (std::size_t i = 0; i < cells.expected.size(); ++i) {
+        if (cells.variance[i] <= 0) {
+            continue;  // a cell no date can fall in (day 31 of April)
+        }
+        const double off = static_cast<double>(i < counts.size() ? counts[i] : 0) - scale * cells.expected[i];
+        fit.chiSquare += off * off / cells.variance[i];
+        ++fit.degreesOfFreedom;
+    }
+    fit.pValue = boost::math::gamma_q(fit.degreesOfFreedom / 2.0, fit.chiSquare / 2);
+    return fit;
 }
