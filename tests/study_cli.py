@@ -445,7 +445,7 @@ class CommandLine(unittest.TestCase):
         child = subprocess.Popen([PROGRAM, "--sizes", "1e6", "--trees", "1000", "--threads", "2",
                                   "--csv", out, "--plot", plot],
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        deadline = time.monotonic() + 10
+        deadline = time.monotonic() + TIMEOUT  # a wait, not a bound: a loaded machine starts slowly
         while len(os.listdir(self.dir)) < 2 and time.monotonic() < deadline:
             time.sleep(0.01)
         self.assertEqual(len(os.listdir(self.dir)), 2)  # both files are being prepared

@@ -124,7 +124,7 @@ class Ranks(unittest.TestCase):
 
     def ranks_of(self, launcher):
         """The pid of each rank the launcher started, once all have started."""
-        deadline = time.monotonic() + 10
+        deadline = time.monotonic() + TIMEOUT  # a wait, not a bound: a loaded machine starts slowly
         while time.monotonic() < deadline:
             ranks = {}
             for pid in os.listdir("/proc"):
@@ -153,7 +153,7 @@ class Ranks(unittest.TestCase):
                                                    "--csv", out, "--plot", plot),
                                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
                 ranks = self.ranks_of(launcher)
-                deadline = time.monotonic() + 10
+                deadline = time.monotonic() + TIMEOUT  # a wait, not a bound: a loaded machine starts slowly
                 while len(os.listdir(self.dir)) < 3 and time.monotonic() < deadline:
                     time.sleep(0.01)
                 self.assertEqual(len(os.listdir(self.dir)), 3)  # both files are being prepared
