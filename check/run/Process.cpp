@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -18,6 +19,12 @@ namespace {
 // The programs running, each the leader of its own process group; 0 marks
 // a free slot. Atomics, so that a signal handler may read them.
 std::atomic<pid_t> running[1024];
+// Programs being started on some thread, between fork and track. The
+// ending signal may be handled on another thread than the one starting
+// (that one holds it back): endAllPrograms waits for them, and once it has
+// begun no program is started.
+std::atomic<int> starting{0};
+std::atomic<bool> ending{false};
 
 void track(pid_t pid) {
     for (std::atomic<pid_t>& slot : running) {
@@ -79,13 +86,14 @@ Process::Process(const Command& command) : crlf_(command.crlf) {
     }
     // The signals that end every program are held until this one is
     // tracked: one arriving between fork and track would leave it behind.
-    sigset_t ending, before;
-    sigemptyset(&ending);
+    sigset_t held, before;
+    sigemptyset(&held);
     for (const int s : {SIGINT, SIGTERM, SIGHUP}) {
-        sigaddset(&ending, s);
+        sigaddset(&held, s);
     }
-    pthread_sigmask(SIG_BLOCK, &ending, &before);
-    pid_ = fork();
+    pthread_sigmask(SIG_BLOCK, &held, &before);
+    ++starting;
+    pid_ = ending ? -1 : fork();
     if (pid_ == 0) {
         pthread_sigmask(SIG_SETMASK, &before, nullptr);
         becomeCommand(command, in, out, report);
@@ -95,6 +103,7 @@ Process::Process(const Command& command) : crlf_(command.crlf) {
         setpgid(pid_, pid_);
         track(pid_);
     }
+    --starting;
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
     if (pid_ < 0) {
         throw std::runtime_error("fork failed");
@@ -255,6 +264,11 @@ Transcript transcriptOf(const Command& command, std::string_view input, std::chr
 }
 
 void endAllPrograms() noexcept {
+    ending = true;
+    while (starting > 0) {
+        const timespec pause{0, 1'000'000};
+        nanosleep(&pause, nullptr);
+    }
     for (std::atomic<pid_t>& slot : running) {
         if (const pid_t pid = slot.load(); pid > 0) {
             kill(-pid, SIGKILL);

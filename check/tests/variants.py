@@ -115,7 +115,9 @@ VARIANTS = {
     "time-test-without-deletions": (
         "fast", "console/TimeTest.cpp",
         [("run.mainTree.remove(date);", "static_cast<void>(date);")],
-        "random/fast/T's two batches: as many listed as insertions less removals leave", "removals are not", None),
+        "random/fast/T's two batches: as many listed as insertions less removals leave", "removals are not",
+        # randomize's law is read off the dates T leaves: kept whole, they spread more than the law says.
+        r"random/fast/randomize's"),
     "randomize-never-year-0": (
         "fast", "dates/RandomDates.cpp",
         [("date.year = nextRandom(engine);", "date.year = nextRandom(engine);\n    date.year += date.year == 0 ? 1 : 0;")],
