@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "study/cli/Job.h"
+#include "study/run/Job.h"
 
 namespace {
 

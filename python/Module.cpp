@@ -16,13 +16,13 @@
 
 #include "Interruptible.h"
 #include "WholeNumber.h"
-#include "study/cli/Cores.h"
-#include "study/cli/Failure.h"
-#include "study/cli/MemoryCheck.h"
-#include "study/cli/ClockSeed.h"
-#include "study/cli/Version.h"
 #include "study/math/CostLaw.h"
 #include "study/math/HeightLaw.h"
+#include "study/run/ClockSeed.h"
+#include "study/run/Cores.h"
+#include "study/run/Failure.h"
+#include "study/run/MemoryCheck.h"
+#include "study/run/Version.h"
 #include "study/sampling/ModelNames.h"
 
 namespace py = pybind11;

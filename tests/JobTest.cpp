@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "study/cli/Failure.h"
-#include "study/cli/Job.h"
+#include "study/run/Failure.h"
+#include "study/run/Job.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "study/cli/Failure.h"
-#include "study/cli/MemoryCheck.h"
 #include "study/cli/Options.h"
+#include "study/run/Failure.h"
+#include "study/run/MemoryCheck.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <thread>
 
-#include "study/cli/LawProgress.h"
-#include "study/cli/ProgressBar.h"
+#include "study/run/LawProgress.h"
+#include "study/run/ProgressBar.h"
 
 namespace {
 

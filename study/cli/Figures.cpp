@@ -5,7 +5,7 @@
 #include <limits>
 #include <optional>
 
-#include "study/cli/Failure.h"
+#include "study/run/Failure.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <limits>
 #include <sstream>
 
-#include "study/cli/Cores.h"
-#include "study/cli/Failure.h"
 #include "study/cli/Figures.h"
-#include "study/cli/Version.h"
 #include "study/math/CostLaw.h"
 #include "study/math/SizeGrid.h"
+#include "study/run/Cores.h"
+#include "study/run/Failure.h"
+#include "study/run/Version.h"
 #include "study/sampling/Measurement.h"
 #include "study/sampling/ModelNames.h"
 

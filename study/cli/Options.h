@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "study/cli/Cores.h"
 #include "study/cli/Outputs.h"
+#include "study/run/Cores.h"
 #include "study/sampling/Measurement.h"
 
 // The command line, read and checked before any work starts: every figure

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <ostream>
 
-#include "study/cli/Failure.h"
 #include "study/report/Table.h"
+#include "study/run/Failure.h"
 
 namespace {
 

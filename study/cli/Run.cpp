@@ -10,18 +10,18 @@
 #include <memory>
 #include <sstream>
 
-#include "study/cli/Cores.h"
-#include "study/cli/Failure.h"
-#include "study/cli/Gnuplot.h"
-#include "study/cli/OutputFile.h"
-#include "study/cli/ProgressBar.h"
-#include "study/cli/RunPlan.h"
-#include "study/cli/Version.h"
 #include "study/math/CostLaw.h"
 #include "study/report/Format.h"
 #include "study/report/Prediction.h"
 #include "study/report/Table.h"
 #include "study/report/Words.h"
+#include "study/run/Cores.h"
+#include "study/run/Failure.h"
+#include "study/run/Gnuplot.h"
+#include "study/run/OutputFile.h"
+#include "study/run/ProgressBar.h"
+#include "study/run/RunPlan.h"
+#include "study/run/Version.h"
 #include "study/sampling/SlowCost.h"
 
 namespace {
@@ -282,7 +282,8 @@ int run(const Settings& settings, Job& job) {
     if (settings.predictSlowE > 0) {
         return job.leads() ? predict(settings.predictSlowE) : 0;
     }
-    const RunPlan plan = planRun(settings, job);
+    const RunPlan plan = planRun(settings.sampling, settings.seed,
+                                 settings.cost ? std::optional(settings.costMax) : std::nullopt, job);
     OpenFiles files;
     job.agree([&] {
         if (job.leads()) {

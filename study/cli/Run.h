@@ -1,7 +1,7 @@
 #pragma once
 
-#include "study/cli/Job.h"
 #include "study/cli/Options.h"
+#include "study/run/Job.h"
 
 // One run of bst-heights once its command line is read, on each rank of
 // the job: the measurement planned (and refused before any work when it

@@ -8,11 +8,11 @@
 #include <iostream>
 #include <optional>
 
-#include "study/cli/Failure.h"
-#include "study/cli/Job.h"
 #include "study/cli/Options.h"
 #include "study/cli/Run.h"
-#include "study/cli/Temporaries.h"
+#include "study/run/Failure.h"
+#include "study/run/Job.h"
+#include "study/run/Temporaries.h"
 
 namespace {
 

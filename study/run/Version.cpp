@@ -1,4 +1,4 @@
-#include "study/cli/Version.h"
+#include "study/run/Version.h"
 
 // The build defines it from the project's version.
 const char* toolVersion() {

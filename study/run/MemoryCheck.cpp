@@ -1,4 +1,4 @@
-#include "study/cli/MemoryCheck.h"
+#include "study/run/MemoryCheck.h"
 
 #include <unistd.h>
 
@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "study/cli/Failure.h"
 #include "study/report/Format.h"
+#include "study/run/Failure.h"
 #include "study/sampling/Keys.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "study/cli/Cores.h"
+#include "study/run/Cores.h"
 #include "study/sampling/Measurement.h"
 
 // The processes one run is spread over: this one alone, or the ranks of an

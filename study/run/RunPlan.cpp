@@ -1,12 +1,12 @@
-#include "study/cli/RunPlan.h"
+#include "study/run/RunPlan.h"
 
 #include <string>
 
-#include "study/cli/ClockSeed.h"
-#include "study/cli/Failure.h"
-#include "study/cli/MemoryCheck.h"
 #include "study/math/CostLaw.h"
 #include "study/report/Format.h"
+#include "study/run/ClockSeed.h"
+#include "study/run/Failure.h"
+#include "study/run/MemoryCheck.h"
 #include "study/sampling/SlowCost.h"
 
 namespace {
@@ -15,19 +15,19 @@ namespace {
 // it reaches past the exact cost or would take more than an hour with the
 // job's `workers` threads, reckoned where `reckoned` (rank 0: it times the
 // slow height here).
-std::optional<CostPlan> plannedCost(const Settings& settings, std::int64_t workers, bool reckoned) {
-    if (!settings.cost) {
+std::optional<CostPlan> plannedCost(const Sampling& sampling, std::optional<std::int64_t> costMax,
+                                    std::int64_t workers, bool reckoned) {
+    if (!costMax) {
         return std::nullopt;
     }
-    std::optional<CostPlan> plan =
-        planCostMeasurement(settings.sampling.sizes, settings.sampling.treesPerSize, settings.costMax);
+    std::optional<CostPlan> plan = planCostMeasurement(sampling.sizes, sampling.treesPerSize, *costMax);
     if (!plan || !reckoned) {
         return plan;
     }
     constexpr double maxSeconds = 3600;
     const std::int64_t largest = plan->upTo;
     const double seconds = plan->seconds(evaluationsPerSecond(timedSize(largest)), workers);
-    const std::string bound = "--cost-max " + std::to_string(settings.costMax) + ": ";
+    const std::string bound = "--cost-max " + std::to_string(*costMax) + ": ";
     const std::string estimate = "would take about " + roughDuration(seconds) + " with " +
                                  plural(workers, "thread") + " here (E[C_n] about " +
                                  format("%.3g", plan->expected[plan->rows - 1]) + " evaluations a tree at n = " +
@@ -45,15 +45,16 @@ std::optional<CostPlan> plannedCost(const Settings& settings, std::int64_t worke
 
 }  // namespace
 
-RunPlan planRun(const Settings& settings, Job& job) {
+RunPlan planRun(const Sampling& sampling, std::optional<std::uint64_t> seed, std::optional<std::int64_t> costMax,
+                Job& job) {
     RunPlan plan;
-    plan.measurement.sampling = settings.sampling;
-    plan.measurement.seed = job.leadersValue(settings.seed ? *settings.seed : job.leads() ? clockSeed() : 0);
+    plan.measurement.sampling = sampling;
+    plan.measurement.seed = job.leadersValue(seed ? *seed : job.leads() ? clockSeed() : 0);
     plan.measurement.share = job.share();
     plan.jobWorkers = job.sum(plan.measurement.shareWorkers());
     job.agree([&] {
         checkMemory(plan.measurement, job.host().ranks);
-        plan.measurement.cost = plannedCost(settings, plan.jobWorkers, job.leads());
+        plan.measurement.cost = plannedCost(sampling, costMax, plan.jobWorkers, job.leads());
     });
     return plan;
 }

@@ -1,4 +1,4 @@
-#include "study/cli/Temporaries.h"
+#include "study/run/Temporaries.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "study/cli/Gnuplot.h"
+#include "study/run/Gnuplot.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -10,8 +10,8 @@
 #include <sstream>
 #include <vector>
 
-#include "study/cli/Failure.h"
-#include "study/cli/Temporaries.h"
+#include "study/run/Failure.h"
+#include "study/run/Temporaries.h"
 
 extern char** environ;
 

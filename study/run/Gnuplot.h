@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "study/cli/OutputFile.h"
+#include "study/run/OutputFile.h"
 
 // Runs gnuplot (found on PATH, started without a shell) on `script`, with
 // its output going to `output` and its messages read back. Returns an empty

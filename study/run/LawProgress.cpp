@@ -1,4 +1,4 @@
-#include "study/cli/LawProgress.h"
+#include "study/run/LawProgress.h"
 
 #include <algorithm>
 

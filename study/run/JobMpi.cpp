@@ -13,9 +13,9 @@
 #include <optional>
 #include <thread>
 
-#include "study/cli/Failure.h"
-#include "study/cli/Job.h"
-#include "study/cli/Temporaries.h"
+#include "study/run/Failure.h"
+#include "study/run/Job.h"
+#include "study/run/Temporaries.h"
 
 namespace {
 

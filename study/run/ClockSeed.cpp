@@ -1,4 +1,4 @@
-#include "study/cli/ClockSeed.h"
+#include "study/run/ClockSeed.h"
 
 #include <unistd.h>
 

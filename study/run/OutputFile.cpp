@@ -1,4 +1,4 @@
-#include "study/cli/OutputFile.h"
+#include "study/run/OutputFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "study/cli/Failure.h"
-#include "study/cli/Temporaries.h"
+#include "study/run/Failure.h"
+#include "study/run/Temporaries.h"
 
 bool writeAll(int fd, const std::string& content) {
     std::size_t done = 0;

@@ -1,4 +1,4 @@
-#include "study/cli/ProgressBar.h"
+#include "study/run/ProgressBar.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "study/cli/Job.h"
-#include "study/cli/Temporaries.h"
+#include "study/run/Job.h"
+#include "study/run/Temporaries.h"
 
 struct Job::Round {};
 

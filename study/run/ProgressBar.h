@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "study/cli/LawProgress.h"
+#include "study/run/LawProgress.h"
 
 // The run's progress on a terminal: trees done of the total, the exact
 // law's share when it is worked out, and the time left, the longer of the

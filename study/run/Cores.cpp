@@ -1,4 +1,4 @@
-#include "study/cli/Cores.h"
+#include "study/run/Cores.h"
 
 #include <sched.h>
 
