@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <tuple>
+#include <variant>
 
 #include "Interruptible.h"
 #include "WholeNumber.h"
@@ -23,7 +24,7 @@
 #include "study/run/Failure.h"
 #include "study/run/MemoryCheck.h"
 #include "study/run/Version.h"
-#include "study/sampling/ModelNames.h"
+#include "study/sampling/SamplingRules.h"
 
 namespace py = pybind11;
 
@@ -65,28 +66,15 @@ MeasurementPlan planOf(const WholeNumber& n, const WholeNumber& trees, const std
     MeasurementPlan plan;
     Sampling& sampling = plan.sampling;
     sampling.sizes = {checkRange("n", n, 1, std::numeric_limits<std::int64_t>::max())};
-    sampling.treesPerSize = checkRange("trees", trees, 1, 1'000'000'000);
-    const std::optional<Keys> keyModel = keysNamed(keys);
-    if (!keyModel) {
-        refuse("keys must be 'dates' or 'permutation', not '" + keys + "'");
+    sampling.treesPerSize = checkRange("trees", trees, 1, mostTreesPerSize);
+    auto named = readKeysAndMethod(keys, method, pythonSpelling);
+    if (const std::string* refusal = std::get_if<std::string>(&named)) {
+        refuse(*refusal);
     }
-    sampling.keys = *keyModel;
-    const std::optional<Method> way = methodNamed(method);
-    if (!way) {
-        refuse("method must be 'passes' or 'split', not '" + method + "'");
-    }
-    sampling.method = *way;
-    switch (sampling.method) {
-        case Method::Passes:
-            break;
-        case Method::Split:
-            if (sampling.keys != Keys::Permutation) {
-                refuse("method 'split' needs keys='permutation': dates repeat and are drawn unevenly");
-            }
-            break;
-    }
+    sampling.keys = std::get<KeysAndMethod>(named).keys;
+    sampling.method = std::get<KeysAndMethod>(named).method;
     sampling.threadsPerProcess =
-        threads ? static_cast<unsigned>(checkRange("threads", *threads, 1, 1024)) : coresAvailable(Host{});
+        threads ? static_cast<unsigned>(checkRange("threads", *threads, 1, mostThreads)) : coresAvailable(Host{});
     plan.seed = seedOf(seed);
     try {
         checkMemory(plan);
@@ -140,7 +128,9 @@ py::array_t<double> costLaw(const WholeNumber& n) {
     return result;
 }
 
-// The docstrings, in numpy's layout; the limits are the laws' own.
+// The docstrings, in numpy's layout; the limits are the laws' own (the
+// trees' is written as Python writes it, and held to the rule here).
+static_assert(mostTreesPerSize == 1'000'000'000, "heights' docstring says trees go up to 10**9");
 const std::string heightsDoc = R"(The heights of random binary search trees of n keys.
 
 The very trees of ``bst-heights --sizes n --trees trees --seed seed --keys
@@ -161,7 +151,7 @@ method : {'passes', 'split'}, keyword only
     Heights read off the keys, or trees drawn by recursive splitting
     (keys='permutation' only, any n).
 threads : int or None, keyword only
-    1 to 1024; by default the cores this process may use.
+    1 to )" + std::to_string(mostThreads) + R"(; by default the cores this process may use.
 
 Returns
 -------

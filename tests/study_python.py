@@ -8,6 +8,7 @@ Usage: study_python.py FOLDER-OF-THE-MODULE PATH-TO-bst-heights
 import csv
 import io
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -89,9 +90,9 @@ class BadArguments(unittest.TestCase):
             (lambda: h(0, 10), ValueError, "n must be at least 1, not 0"),
             (lambda: h(10, 0), ValueError, "trees must be at least 1"),
             (lambda: h(10, 10**9 + 1), ValueError, "trees must be at most 1000000000"),
-            (lambda: h(10, 10, keys="shuffled"), ValueError, "keys must be 'dates' or 'permutation'"),
-            (lambda: h(10, 10, method="halves"), ValueError, "method must be 'passes' or 'split'"),
-            (lambda: h(10, 10, method="split"), ValueError, "needs keys='permutation'"),
+            (lambda: h(10, 10, keys="shuffled"), ValueError, "keys: 'shuffled' is neither dates nor permutation"),
+            (lambda: h(10, 10, method="halves"), ValueError, "method: 'halves' is neither passes nor split"),
+            (lambda: h(10, 10, method="split"), ValueError, "method='split' needs keys='permutation'"),
             (lambda: h(10, 10, threads=0), ValueError, "threads must be at least 1"),
             (lambda: h(10, 10, threads=1025), ValueError, "threads must be at most 1024"),
             (lambda: h(10, 10, seed=-1), ValueError, "seed must be a whole number from 0 to 2\\*\\*64 - 1"),
@@ -119,6 +120,34 @@ class BadArguments(unittest.TestCase):
         self.assertEqual(len(h(10**9, 2, keys="permutation", method="split")), 2)
         # numpy's integers are whole numbers too.
         self.assertEqual(len(h(numpy.int64(10), numpy.int32(3))), 3)
+
+
+class SameRefusalsAsTheCommandLine(unittest.TestCase):
+    def test_bad_sampling_is_refused_in_the_same_words(self):
+        """Each refusal word for word, but for how each spells a field:
+        --keys permutation on the command line, keys='permutation' here."""
+        def python_spelling(message):
+            message = re.sub(r"--(\w+) (\w+) needs --(\w+) (\w+)", r"\1='\2' needs \3='\4'", message)
+            return re.sub(r"^--(\w+):", r"\1:", message)
+
+        cases = [
+            (["--keys", "shuffled"], {"keys": "shuffled"}),
+            (["--method", "halves"], {"method": "halves"}),
+            (["--method", "halves", "--keys", "permutation"], {"method": "halves", "keys": "permutation"}),
+            (["--method", "split"], {"method": "split"}),
+            (["--method", "split", "--keys", "dates"], {"method": "split", "keys": "dates"}),
+            (["--keys", "shuffled", "--method", "split"], {"keys": "shuffled", "method": "split"}),
+        ]
+        for args, keywords in cases:
+            with self.subTest(args=args):
+                refused = subprocess.run([PROGRAM, "--sizes", "10", "--trees", "10", *args], capture_output=True,
+                                         stdin=subprocess.DEVNULL, text=True, timeout=TIMEOUT)
+                self.assertEqual((refused.returncode, refused.stdout), (2, ""))
+                self.assertTrue(refused.stderr.startswith("bst-heights: "), refused.stderr)
+                with self.assertRaises(ValueError) as raised:
+                    bst_heights.heights(10, 10, **keywords)
+                self.assertEqual(str(raised.exception),
+                                 python_spelling(refused.stderr.removeprefix("bst-heights: ").rstrip("\n")))
 
 
 class Threads(unittest.TestCase):

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <limits>
 #include <sstream>
+#include <variant>
 
 #include "study/cli/Figures.h"
 #include "study/math/CostLaw.h"
@@ -17,6 +18,7 @@
 #include "study/run/Version.h"
 #include "study/sampling/Measurement.h"
 #include "study/sampling/ModelNames.h"
+#include "study/sampling/SamplingRules.h"
 
 namespace {
 
@@ -76,49 +78,25 @@ std::vector<std::int64_t> readShown(const OptionValues& options, const std::vect
     return shown;
 }
 
-Keys readKeys(const std::string& keys) {
-    if (const std::optional<Keys> named = keysNamed(keys)) {
-        return *named;
+// The key model and method, by the rules every asker shares.
+KeysAndMethod readKeysAndMethod(const OptionValues& options) {
+    auto read = readKeysAndMethod(options.keys, options.method, commandLineSpelling);
+    if (const std::string* refusal = std::get_if<std::string>(&read)) {
+        fail(*refusal);
     }
-    fail("--keys: '" + keys + "' is neither dates nor permutation");
-}
-
-// Whether trees of `keys` can be split: the split law is that of distinct
-// keys in uniformly random order.
-void checkSplittable(Keys keys) {
-    switch (keys) {
-        case Keys::Permutation:
-            return;
-        case Keys::Dates:
-            fail("--method split needs --keys permutation: repeated dates and their uneven draw make the order of "
-                 "first draws non-uniform, so a tree of dates is not split uniformly");
-    }
-}
-
-Method readMethod(const std::string& method, Keys keys) {
-    const std::optional<Method> named = methodNamed(method);
-    if (!named) {
-        fail("--method: '" + method + "' is neither passes nor split");
-    }
-    switch (*named) {
-        case Method::Passes:
-            break;
-        case Method::Split:
-            checkSplittable(keys);
-            break;
-    }
-    return *named;
+    return std::get<KeysAndMethod>(read);
 }
 
 Sampling readSampling(const OptionValues& options, const Host& host) {
     Sampling sampling;
     sampling.sizes = readSizes(options);
-    sampling.treesPerSize = parseFigure("--trees", options.trees, 1, 1'000'000'000);
+    sampling.treesPerSize = parseFigure("--trees", options.trees, 1, mostTreesPerSize);
     sampling.threadsPerProcess = options.threads.empty()
                                      ? coresAvailable(host)
-                                     : static_cast<unsigned>(parseFigure("--threads", options.threads, 1, 1024));
-    sampling.keys = readKeys(options.keys);
-    sampling.method = readMethod(options.method, sampling.keys);
+                                     : static_cast<unsigned>(parseFigure("--threads", options.threads, 1, mostThreads));
+    const KeysAndMethod named = readKeysAndMethod(options);
+    sampling.keys = named.keys;
+    sampling.method = named.method;
     sampling.verifyEveryTree = options.verify;
     return sampling;
 }
