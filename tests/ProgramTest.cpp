@@ -93,7 +93,9 @@ std::chrono::milliseconds chainDeadline(const std::string& program, int dates) {
 
 // 100,000 dates typed in ascending order make a chain as tall as the tree
 // is large. Listing, the fast height, clearing and the release at Q must all
-// cope with it without recursing to its depth.
+// cope with it without recursing to its depth. The fast program alone: the
+// slow one walks its tree with the very same code, and its own height on a
+// chain this tall would never end, by design.
 TEST(Program, HundredThousandDateChain) {
     constexpr int dates = 100'000;
     std::string chain;
@@ -102,27 +104,22 @@ TEST(Program, HundredThousandDateChain) {
         chain += "i 1 1 " + std::to_string(year) + "\n";
         listing += "1/1/" + std::to_string(year) + "\n ";
     }
-    for (const Expected* texts : {&fastTexts(), &slowTexts()}) {
-        SCOPED_TRACE(texts->program);
-        // The slow height of a chain this tall would never end: by design.
-        const bool fast = texts == &fastTexts();
-        const std::string height = texts->heightIntro + std::to_string(dates) + texts->heightOutro;
-        const std::string cleared = texts->clear + texts->menu + texts->displayHeader + "\n";
+    const Expected& texts = fastTexts();
+    const std::string height = texts.heightIntro + std::to_string(dates) + texts.heightOutro;
+    const std::string cleared = texts.clear + texts.menu + texts.displayHeader + "\n";
 
-        const std::chrono::milliseconds deadline = chainDeadline(texts->program, dates);
-        const Transcript run = runThroughPipes(texts->program, chain + (fast ? "d h c d q\n" : "d c d q\n"), deadline);
-        EXPECT_EQ(run.status, 1);
-        const std::size_t listed = run.output.find(texts->displayHeader + listing + "\n");
-        ASSERT_NE(listed, std::string::npos) << run.output.substr(run.output.size() - 300);
-        const std::size_t afterListing = listed + texts->displayHeader.size() + listing.size() + 1;
-        EXPECT_EQ(run.output.substr(afterListing),
-                  texts->menu + (fast ? height + texts->menu : "") + cleared + texts->menu + "[QUIT]:\n");
+    const std::chrono::milliseconds deadline = chainDeadline(texts.program, dates);
+    const Transcript run = runThroughPipes(texts.program, chain + "d h c d q\n", deadline);
+    EXPECT_EQ(run.status, 1);
+    const std::size_t listed = run.output.find(texts.displayHeader + listing + "\n");
+    ASSERT_NE(listed, std::string::npos) << run.output.substr(run.output.size() - 300);
+    const std::size_t afterListing = listed + texts.displayHeader.size() + listing.size() + 1;
+    EXPECT_EQ(run.output.substr(afterListing), texts.menu + height + texts.menu + cleared + texts.menu + "[QUIT]:\n");
 
-        // Q with the chain still in place: its release must not recurse either.
-        const Transcript quit = runThroughPipes(texts->program, chain + "q\n", deadline);
-        EXPECT_EQ(quit.status, 1);
-        EXPECT_TRUE(quit.output.ends_with(texts->dater + texts->menu + "[QUIT]:\n"));
-    }
+    // Q with the chain still in place: its release must not recurse either.
+    const Transcript quit = runThroughPipes(texts.program, chain + "q\n", deadline);
+    EXPECT_EQ(quit.status, 1);
+    EXPECT_TRUE(quit.output.ends_with(texts.dater + texts.menu + "[QUIT]:\n"));
 }
 
 }  // namespace
