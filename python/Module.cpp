@@ -92,18 +92,16 @@ py::array_t<int> heights(const WholeNumber& n, const WholeNumber& trees, const s
     const auto count = static_cast<std::size_t>(plan.sampling.treesPerSize);
     py::array_t<int> result(static_cast<py::ssize_t>(count));
     const std::span<int> out(result.mutable_data(), count);
-    interruptible([&](const std::atomic<bool>& stop) {
-        try {
-            Progress progress;
-            measureEachHeight(plan, out, progress, [&] { leaveIfStopped(stop); });
-        } catch (const HeightMismatch& mismatch) {
-            throw std::runtime_error("tree " + std::to_string(mismatch.tree) + " of size " +
-                                     std::to_string(mismatch.size) + ": the height found, " +
-                                     std::to_string(mismatch.found) + ", differs from the tree built by insertion, " +
-                                     std::to_string(mismatch.built));
-        }
-        return true;
+    const std::optional<HeightMismatch> mismatch = interruptible([&](const std::atomic<bool>& stop) {
+        Progress progress;
+        return measureEachHeight(plan, out, progress, [&] { leaveIfStopped(stop); });
     });
+    if (mismatch) {
+        throw std::runtime_error("tree " + std::to_string(mismatch->tree) + " of size " +
+                                 std::to_string(mismatch->size) + ": the height found, " +
+                                 std::to_string(mismatch->found) + ", differs from the tree built by insertion, " +
+                                 std::to_string(mismatch->built));
+    }
     return result;
 }
 

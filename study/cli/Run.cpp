@@ -180,27 +180,34 @@ std::FILE* progressTerminal(const Settings& settings, const Job& job) {
     return terminal;
 }
 
+// The line a mismatch is stated in, on standard error.
+void writeMismatch(const MeasurementPlan& plan, const HeightMismatch& mismatch) {
+    std::cerr << "bst-heights: tree " << mismatch.tree << " of size " << mismatch.size << " (seed " << plan.seed
+              << "): " << wordsFor(plan.sampling.method).name << " gave height " << mismatch.found
+              << ", the tree built by insertion " << mismatch.built << '\n';
+}
+
 // This rank's trees measured, then every rank's added up on rank 0, the
 // progress bar showing the job's. Nothing when a height found and a tree
 // built by insertion disagree (said on standard error). In a job of
-// several ranks, a failure here ends the job: the others cannot be told.
+// several ranks, a mismatch or a failure here ends the job: the others
+// cannot be told.
 std::optional<Measurement> measure(const MeasurementPlan& plan, ProgressBar& bar, Job& job) {
     Progress progress;
     const auto show = [&](Job::Done done) { bar.draw(done.trees, done.work); };
     try {
         Measurement mine = measureHeights(plan, progress, [&] { show(job.progress(progress)); });
+        if (mine.mismatch) {
+            bar.clear();
+            writeMismatch(plan, *mine.mismatch);
+            if (job.ranks() > 1) {
+                job.abandon(statusMismatch);
+            }
+            return std::nullopt;
+        }
         job.waitForAll(progress, show);
         show(job.progress(progress));
         return job.reduce(std::move(mine));
-    } catch (const HeightMismatch& mismatch) {
-        bar.clear();
-        std::cerr << "bst-heights: tree " << mismatch.tree << " of size " << mismatch.size << " (seed " << plan.seed
-                  << "): " << wordsFor(plan.sampling.method).name << " gave height " << mismatch.found
-                  << ", the tree built by insertion " << mismatch.built << '\n';
-        if (job.ranks() > 1) {
-            job.abandon(statusMismatch);
-        }
-        return std::nullopt;
     } catch (...) {
         if (job.ranks() == 1) {
             throw;

@@ -44,6 +44,9 @@ void addInto(Measurement& total, const Measurement& part) {
         addInto(total.costs[row].squares, part.costs[row].squares);
     }
     total.treesChecked += part.treesChecked;
+    if (!total.mismatch) {
+        total.mismatch = part.mismatch;
+    }
 }
 
 double treeWork(std::int64_t size, double evaluations, Method method) {
@@ -166,9 +169,12 @@ private:
         const int height = tree_.height();
         if (found.height >= 0) {
             if (found.height != height) {
-                throw HeightMismatch{found.size, found.tree, found.height, height};
+                if (!measured_.mismatch) {
+                    measured_.mismatch = HeightMismatch{found.size, found.tree, found.height, height};
+                }
+            } else {
+                ++measured_.treesChecked;
             }
-            ++measured_.treesChecked;
         }
         if (evaluations != nullptr) {
             tree_.recomputingHeight(*evaluations);
@@ -290,13 +296,18 @@ Measurement measureTrees(const MeasurementPlan& plan, Progress& progress, const 
         crew.push_back(std::make_unique<Worker>(plan));
     }
     std::atomic<std::int64_t> next{0};
+    std::atomic<bool> mismatched{false};  // the others stop at a mismatch too
     runWorkers(
         workers,
         [&](unsigned w, const std::atomic<bool>& stop) {
-            for (std::int64_t task; !stop && (task = next.fetch_add(1)) < tasks;) {
+            for (std::int64_t task; !stop && !mismatched && (task = next.fetch_add(1)) < tasks;) {
                 const std::size_t row = order[static_cast<std::size_t>(task / trees)];
                 const std::int64_t number = plan.share.part + task % trees * plan.share.parts;
                 crew[w]->measure(row, number);
+                if (crew[w]->measured().mismatch) {
+                    mismatched = true;
+                    return;
+                }
                 if (measured) {
                     measured(row, number, crew[w]->lastHeight());
                 }
@@ -313,8 +324,9 @@ Measurement measureHeights(const MeasurementPlan& plan, Progress& progress, cons
     return measureTrees(plan, progress, tick, {});
 }
 
-void measureEachHeight(const MeasurementPlan& plan, std::span<int> heights, Progress& progress,
-                       const std::function<void()>& tick) {
-    measureTrees(plan, progress, tick,
-                 [&](std::size_t, std::int64_t number, int height) { heights[static_cast<std::size_t>(number)] = height; });
+std::optional<HeightMismatch> measureEachHeight(const MeasurementPlan& plan, std::span<int> heights,
+                                               Progress& progress, const std::function<void()>& tick) {
+    return measureTrees(plan, progress, tick, [&](std::size_t, std::int64_t number, int height) {
+               heights[static_cast<std::size_t>(number)] = height;
+           }).mismatch;
 }

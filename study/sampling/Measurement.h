@@ -77,14 +77,27 @@ struct MeasurementPlan {
     bool costed(std::int64_t size) const { return cost && size <= cost->upTo; }
 };
 
+// A tree whose height found by the plan's method differs from the tree
+// built by insertion.
+struct HeightMismatch {
+    std::int64_t size = 0;
+    std::int64_t tree = 0;
+    int found = 0;
+    int built = 0;
+};
+
 struct Measurement {
     std::vector<HeightCounts> counts;  // by row
     std::vector<CostSums> costs;       // by row; empty in the rows whose cost is not measured
     std::int64_t treesChecked = 0;     // built by insertion too, and found of the same height
+    // A height the tree built by insertion contradicts: a verdict, not a
+    // fault. The counts are then partial and the run stops there.
+    std::optional<HeightMismatch> mismatch = std::nullopt;
 };
 
 // Adds `part`'s counts and cost sums, row by row, into `total`, which
-// grows to as many rows and heights as either has.
+// grows to as many rows and heights as either has; keeps total's mismatch,
+// else part's.
 void addInto(Measurement& total, const Measurement& part);
 
 // Rough cost of one tree of `size` draws, to estimate time left, and of
@@ -101,15 +114,6 @@ struct Progress {
     void treeDone(double work);
 };
 
-// A tree whose height found by the plan's method differs from the tree
-// built by insertion.
-struct HeightMismatch {
-    std::int64_t size = 0;
-    std::int64_t tree = 0;
-    int found = 0;
-    int built = 0;
-};
-
 // Builds the plan's share of the trees of each size from keys drawn by
 // drawKeys with an engine of its own seeded by treeSeed, and counts their
 // heights. Trees are shared among shareWorkers() threads; the counts do not
@@ -119,7 +123,8 @@ struct HeightMismatch {
 // on and its exception is thrown here. A tree's height is read off its keys' ranks and times
 // (TreeHeights.h) where that is faster than building it; the first tree of
 // each row, or every tree with verifyEveryTree, is also built by insertion,
-// and a height that differs throws HeightMismatch. The trees of the rows up
+// and at a height that differs the workers stop, the measurement holding
+// the mismatch (the first found). The trees of the rows up
 // to cost->upTo are built and also measured by recomputingHeight. With
 // Method::Split the trees are drawn by splitting instead, and the BST
 // checked, or measured by recomputingHeight, is built from their pre-order.
@@ -128,6 +133,6 @@ Measurement measureHeights(const MeasurementPlan& plan, Progress& progress, cons
 // The height of each tree of a plan of one size, measured by one process
 // alone, into heights[number], tree 0 first: the very trees measureHeights
 // counts, from the same seeds, checked the same way. `heights` holds
-// treesPerSize.
-void measureEachHeight(const MeasurementPlan& plan, std::span<int> heights, Progress& progress,
-                       const std::function<void()>& tick = {});
+// treesPerSize. Returns the mismatch found, if any (heights then partial).
+std::optional<HeightMismatch> measureEachHeight(const MeasurementPlan& plan, std::span<int> heights,
+                                               Progress& progress, const std::function<void()>& tick = {});
