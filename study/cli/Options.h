@@ -8,6 +8,7 @@
 #include "study/cli/Outputs.h"
 #include "study/run/Cores.h"
 #include "study/sampling/Measurement.h"
+#include "study/sampling/ModelNames.h"
 
 // The command line, read and checked before any work starts: every figure
 // strictly, the output files' names and kinds. A bad argument throws
@@ -19,24 +20,28 @@ namespace CLI {
 class App;
 }
 
-// The options as CLI11 reads them; figures stay text, for parseFigure.
+// The largest size whose slow height's cost is measured, unless told.
+constexpr std::int64_t defaultCostMax = 2000;
+
+// The options as CLI11 reads them; figures stay text, for parseFigure. The
+// defaults of what is sampled are Sampling's own.
 struct OptionValues {
     std::vector<std::string> sizes;
     std::string from;
     std::string to;
     std::string perDecade = "3";
-    std::string trees = "200";
+    std::string trees = std::to_string(Sampling{}.treesPerSize);
     std::string seed;
     std::string threads;
     std::vector<std::string> files = std::vector<std::string>(outputKinds().size());  // by output kind
     std::vector<std::string> show;
-    std::string keys = "dates";
-    std::string method = "passes";
+    std::string keys = nameOf(Sampling{}.keys);
+    std::string method = nameOf(Sampling{}.method);
     bool noLaw = false;
     bool quiet = false;
     bool verify = false;
     bool cost = false;
-    std::string costMax = "2000";
+    std::string costMax = std::to_string(defaultCostMax);
     std::string predictSlowE;
 };
 
@@ -49,7 +54,7 @@ struct Settings {
     bool quiet = false;
     // The slow height's cost, measured on the trees of the rows up to costMax.
     bool cost = false;
-    std::int64_t costMax = 2000;
+    std::int64_t costMax = defaultCostMax;
     std::int64_t predictSlowE = 0;  // 0: no prediction asked for
 
     // An output goes to standard output ("-"): the table goes to standard
