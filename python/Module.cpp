@@ -174,6 +174,15 @@ Examples
 (5,)
 )";
 
+// What the two laws raise.
+const std::string sweepRaises = R"(Raises
+------
+ValueError
+    n out of range.
+KeyboardInterrupt
+    Ctrl-C: the sweep stops at its next level.
+)";
+
 const std::string lawDoc = R"(The exact law of the height of a random tree of n distinct keys.
 
 Parameters
@@ -190,13 +199,7 @@ sd : float
 mass : numpy.ndarray of float64
     P(H_n = h) at index h, summing to 1.
 
-Raises
-------
-ValueError
-    n out of range.
-KeyboardInterrupt
-    Ctrl-C: the sweep stops at its next level.
-
+)" + sweepRaises + R"(
 Examples
 --------
 >>> mean, sd, mass = bst_heights.law(10)
@@ -217,13 +220,7 @@ numpy.ndarray of float64
     E[C_k] at index k for k = 0..n: the evaluations the recomputing
     height makes, empty links included.
 
-Raises
-------
-ValueError
-    n out of range.
-KeyboardInterrupt
-    Ctrl-C: the sweep stops at its next level.
-
+)" + sweepRaises + R"(
 Examples
 --------
 >>> bst_heights.cost_law(1)[1]
