@@ -132,9 +132,11 @@ Outcome summaries(const std::vector<Experiment>& experiments, Role role, const S
 
 // E's time from n = 100 to n = 1000 against the height each program must
 // use: the single-visit height's E grows about as building the trees does
-// (some 10 times), the recomputing one's as its cost (some 500 times);
-// the bound between them leaves a factor of 7 either way for the load.
-constexpr double ownHeightBound = 70;
+// (some 10 times), the recomputing one's as its cost (some 500 times
+// natively, but 69 times seen under a sanitizer, whose overheads weigh most
+// on the small trees); the bound between them leaves a factor of about 2.5
+// either way.
+constexpr double ownHeightBound = 25;
 
 Outcome ownHeightVerdict(const std::vector<double>& at100, const std::vector<double>& at1000, Role role) {
     const double small = *std::min_element(at100.begin(), at100.end());
