@@ -162,8 +162,10 @@ ExperimentTexts experimentTexts(const SessionTable& table, Role role) {
 Check experimentCheck(const Program& program, const Budget& budget, const SummaryTexts& texts,
                       const ExperimentTexts& lines) {
     const bool slow = program.role == Role::Slow;
-    // The slow height takes some 7 s an E of 1000 dates natively.
-    const auto deadline = budget.deadline(std::chrono::seconds(slow ? 60 : 30));
+    // The slow height takes some 4 to 7 s an E of 1000 dates natively, and
+    // three of them run here: on two busy cores they took more than 60 s.
+    // A deadline catches a hang, so it is generous.
+    const auto deadline = budget.deadline(std::chrono::seconds(slow ? 180 : 60));
     return {Group::Random, program.role,
             {"E: 200 heights of n = 100 by the exact law", "E: 200 heights of n = 1000 by the exact law",
              "E: the summary from the printed heights", "E measures with the program's own height"},
