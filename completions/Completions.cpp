@@ -116,13 +116,13 @@ std::string zshScript(const std::string& command, const std::vector<OptionComple
         for (const char c : o.description) {
             description += c == '[' || c == ']' ? std::string("\\") + c : std::string(1, c);
         }
-        std::string spec = "[" + description + "]";
+        std::string argument = "[" + description + "]";
         if (!o.valueName.empty()) {
             const std::string action = !o.words.empty() ? "(" + joined(o.words, " ") + ")" : o.file ? "_files" : " ";
-            spec += ":" + o.valueName + ":" + action;
+            argument += ":" + o.valueName + ":" + action;
         }
-        const std::string names = o.names.size() == 1 ? singleQuoted("*" + o.names[0] + spec)
-                                                      : "'*'{" + joined(o.names, ",") + "}" + singleQuoted(spec);
+        const std::string names = o.names.size() == 1 ? singleQuoted("*" + o.names[0] + argument)
+                                                      : "'*'{" + joined(o.names, ",") + "}" + singleQuoted(argument);
         script += " \\\n  " + names;
     }
     return script + "\n";

@@ -42,7 +42,7 @@ def completed(script, command, *words):
     """What bash's completion from `script` offers for the last of `words`
     typed after `command`, as bash's compgen finds it."""
     session = ('source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); '
-               'spec=$(complete -p "$1"); function=${spec#*-F }; function=${function%% *}; '
+               'registered=$(complete -p "$1"); function=${registered#*-F }; function=${function%% *}; '
                '"$function" "$1" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"; '
                'printf "%s\\n" "${COMPREPLY[@]}"')
     done = run(["bash", "--norc", "--noprofile", "-c", session, "bash", script, command, *words])
