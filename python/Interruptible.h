@@ -36,11 +36,7 @@ auto interruptible(Work work) {
         }
     }
     if (raised) {
-        try {
-            result.get();
-        } catch (const Stopped&) {
-        }
-        throw *raised;
+        throw *raised;  // the work has ended; however it ended is not the answer
     }
     return result.get();
 }
