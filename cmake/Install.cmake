@@ -17,14 +17,11 @@ if(EMSCRIPTEN OR CMAKE_CROSSCOMPILING)
   return()
 endif()
 
-set(BUILD_MANUALS AUTO CACHE STRING
-  "Generate bst-heights.1 (and the other tools' pages) with help2man: ON, OFF or AUTO (when it is found)")
-set_property(CACHE BUILD_MANUALS PROPERTY STRINGS AUTO ON OFF)
+optional_part(BUILD_MANUALS "Write bst-heights.1 (and the other tools' pages) with help2man")
 if(BUILD_MANUALS)
-  if(BUILD_MANUALS STREQUAL "AUTO")
-    find_program(HELP2MAN help2man)
-  else()
-    find_program(HELP2MAN help2man REQUIRED)
+  find_program(HELP2MAN help2man)
+  if(NOT HELP2MAN)
+    part_missing(BUILD_MANUALS "The man pages made from --help are not written" help2man)
   endif()
 endif()
 
@@ -104,8 +101,7 @@ function(install_command target)
       COMMENT "Writing the man page ${arg_NAME}.1 with help2man"
       VERBATIM)
   else()
-    message(STATUS "${arg_NAME}.1 is not written: it needs the Debian package help2man")
-    return()
+    return()  # without help2man: said once, where it is looked for
   endif()
   install_manual("${page}" ${target}_manual)
   foreach(alias IN LISTS arg_ALIASES)
@@ -121,8 +117,8 @@ endfunction()
 
 # The two programs under names that say which is which; their build-tree
 # files stay `sample`.
-install_command(sample_fast NAME bst-fast MANUAL "${PROJECT_SOURCE_DIR}/man/bst-fast.1" ALIASES bst-slow)
-install(PROGRAMS "$<TARGET_FILE:sample_slow>" DESTINATION "${CMAKE_INSTALL_BINDIR}" RENAME bst-slow
+install_command(bst-fast NAME bst-fast MANUAL "${PROJECT_SOURCE_DIR}/man/bst-fast.1" ALIASES bst-slow)
+install(PROGRAMS "$<TARGET_FILE:bst-slow>" DESTINATION "${CMAKE_INSTALL_BINDIR}" RENAME bst-slow
   COMPONENT commands)
 strip_when_installed("${CMAKE_INSTALL_BINDIR}/bst-slow" COMPONENT commands)
 
