@@ -6,7 +6,7 @@
 #include <iostream>
 #include <thread>
 
-#include "check/cli/HelpFormat.h"
+#include "help/HelpFormat.h"
 #include "check/cli/Version.h"
 
 namespace {
@@ -73,22 +73,19 @@ Command commandFor(const std::string& launcher, const std::string& path, bool cr
 
 namespace {
 
-// What --help ends with: the statuses a run ends with, and two runs,
-// wrapped to `width` with hanging indents.
+// What --help ends with: the statuses a run ends with, and two runs.
 std::string helpFooter(std::size_t width) {
-    const auto status = [&](int figure, const std::string& text) {
-        return "  " + std::to_string(figure) + "  " + hanging(text, 5, width).substr(5) + "\n";
-    };
-    return "Exit status:\n" +
-           status(statusHolds, "every behaviour checked holds (also after --help, --version and --list)") +
-           status(statusFails, "a behaviour fails") +
-           status(statusBadArgument, "a bad argument (an unknown option or group, a program that cannot be "
-                                     "started, a session table that cannot be read), or an output that could "
-                                     "not be written (standard output, the JUnit file)") +
-           "\nExamples:\n" + hanging("Both programs, judged on what every implementation must do:", 2, width) +
-           "\n    bst-check --fast ./fast --slow ./slow --junit results.xml\n" +
-           hanging("A port of ours under Wine, every byte as ours write it:", 2, width) +
-           "\n    bst-check --fast fast.exe --run 'wine {}' --crlf --exact\n";
+    return help::footer(
+        {{statusHolds, "every behaviour checked holds (also after --help, --version and --list)"},
+         {statusFails, "a behaviour fails"},
+         {statusBadArgument, "a bad argument (an unknown option or group, a program that cannot be started, a "
+                             "session table that cannot be read), or an output that could not be written "
+                             "(standard output, the JUnit file)"}},
+        {{"Both programs, judged on what every implementation must do:",
+          "bst-check --fast ./fast --slow ./slow --junit results.xml"},
+         {"A port of ours under Wine, every byte as ours write it:",
+          "bst-check --fast fast.exe --run 'wine {}' --crlf --exact"}},
+        width);
 }
 
 }  // namespace
@@ -123,7 +120,7 @@ void defineOptions(CLI::App& app, OptionValues& v) {
                                      "always run alone")
         ->check(CLI::Range(1U, 256U))->option_text("N");
     app.set_version_flag("-V,--version", std::string("bst-check ") + checkVersion(), "Print the version, then stop");
-    app.footer(helpFooter(terminalWidth()));
+    app.footer(helpFooter(help::terminalWidth()));
 }
 
 std::optional<Settings> readCommandLine(int argc, char** argv) {
@@ -132,7 +129,7 @@ std::optional<Settings> readCommandLine(int argc, char** argv) {
     v.settings.jobs = defaultJobs();
     v.settings.table = installedTable();
     defineOptions(app, v);
-    app.formatter(std::make_shared<HelpFormat>(terminalWidth()));
+    app.formatter(std::make_shared<help::HelpFormat>(help::terminalWidth()));
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {

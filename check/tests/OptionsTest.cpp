@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "check/cli/HelpFormat.h"
+#include "help/HelpFormat.h"
 #include "check/cli/Options.h"
 
 namespace {
@@ -36,9 +36,9 @@ TEST(Options, ReachTheChecks) {
 
 // Help wraps at blanks within the width and keeps its own line breaks.
 TEST(Options, HelpIsWrappedToTheWidth) {
-    EXPECT_EQ(wrapped("one two three four", 9), "one two\nthree\nfour");
-    EXPECT_EQ(wrapped("a\nb c", 3), "a\nb c");
-    EXPECT_EQ(hanging("one two three", 2, 9), "  one two\n  three");
+    EXPECT_EQ(help::wrapped("one two three four", 9), "one two\nthree\nfour");
+    EXPECT_EQ(help::wrapped("a\nb c", 3), "a\nb c");
+    EXPECT_EQ(help::hanging("one two three", 2, 9), "  one two\n  three");
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
-#include "check/cli/HelpFormat.h"
+#include "help/HelpFormat.h"
 
 #include <algorithm>
 #include <cstdlib>
+
+namespace help {
 
 namespace {
 
@@ -55,14 +57,44 @@ std::string hanging(const std::string& text, std::size_t indent, std::size_t wid
     return out;
 }
 
+std::string footer(const std::vector<Status>& statuses, const std::vector<Example>& examples, std::size_t width) {
+    std::string out = "Exit status:\n";
+    for (const Status& status : statuses) {
+        out += "  " + std::to_string(status.figure) + "  " + hanging(status.meaning, 5, width).substr(5) + "\n";
+    }
+    out += "\nExamples:\n";
+    for (const Example& example : examples) {
+        out += hanging(example.what, 2, width) + "\n    " + example.command + "\n";
+    }
+    return out;
+}
+
 HelpFormat::HelpFormat(std::size_t width) : width_(width) {
     column_width(optionsColumn);
 }
 
+std::string HelpFormat::make_option_opts(const CLI::Option* option) const {
+    if (!option->get_option_text().empty()) {
+        return " " + option->get_option_text();
+    }
+    if (option->get_type_size() == 0) {
+        return "";
+    }
+    const std::string type = option->get_type_name();
+    const std::string defaultValue = option->get_default_str();
+    return " " + type.substr(0, type.find(':')) + (defaultValue.empty() ? "" : "=" + defaultValue);
+}
+
+// A description's own line breaks were laid out for a width of its own:
+// its words are wrapped anew.
 std::string HelpFormat::make_option_desc(const CLI::Option* option) const {
-    return wrapped(CLI::Formatter::make_option_desc(option), width_ - optionsColumn);
+    std::string description = option->get_description();
+    std::replace(description.begin(), description.end(), '\n', ' ');
+    return wrapped(description, width_ - optionsColumn);
 }
 
 std::string HelpFormat::make_description(const CLI::App* app) const {
     return wrapped(app->get_description(), width_) + "\n";
 }
+
+}  // namespace help
