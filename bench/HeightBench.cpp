@@ -16,16 +16,16 @@
 
 namespace {
 
-void insertion(benchmark::State& state, Keys keys) {
+void insertion(benchmark::State& state, study::Keys keys) {
     const std::int64_t n = state.range(0);
     RandomEngine engine;
     std::vector<Date> drawn;
     BST tree;
     std::int64_t tree_number = 0;
     for (auto _ : state) {
-        engine.seed(treeSeed(1, n, tree_number++));
-        drawKeys(keys, n, engine, drawn);
-        buildTree(tree, drawn);
+        engine.seed(study::treeSeed(1, n, tree_number++));
+        study::drawKeys(keys, n, engine, drawn);
+        study::buildTree(tree, drawn);
         benchmark::DoNotOptimize(tree.height());
         state.PauseTiming();
         tree.clear();
@@ -35,13 +35,13 @@ void insertion(benchmark::State& state, Keys keys) {
         benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void passes(benchmark::State& state, Keys keys) {
+void passes(benchmark::State& state, study::Keys keys) {
     const std::int64_t n = state.range(0);
     RandomEngine engine;
-    HeightPasses heights;
+    study::HeightPasses heights;
     std::int64_t tree_number = 0;
     for (auto _ : state) {
-        engine.seed(treeSeed(1, n, tree_number++));
+        engine.seed(study::treeSeed(1, n, tree_number++));
         benchmark::DoNotOptimize(heights.height(keys, n, engine));
     }
     state.counters["keys_per_second"] =
@@ -57,14 +57,14 @@ void passesStdSort(benchmark::State& state) {
     std::vector<std::uint32_t> stack;
     std::int64_t tree_number = 0;
     for (auto _ : state) {
-        engine.seed(treeSeed(1, n, tree_number++));
+        engine.seed(study::treeSeed(1, n, tree_number++));
         slots.resize(static_cast<std::size_t>(n));
         Date date;
         for (std::size_t i = 0; i < slots.size(); ++i) {
             randomize(date, engine);
-            slots[i] = (dateCode(date) << 32) | i;
+            slots[i] = (study::dateCode(date) << 32) | i;
         }
-        benchmark::DoNotOptimize(heightFromDraws(slots, stack));
+        benchmark::DoNotOptimize(study::heightFromDraws(slots, stack));
     }
     state.counters["keys_per_second"] =
         benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate);
@@ -75,7 +75,7 @@ void split(benchmark::State& state) {
     std::int64_t tree_number = 0;
     double drawn = 0;
     for (auto _ : state) {
-        SplitTree tree(1, n, tree_number++);
+        study::SplitTree tree(1, n, tree_number++);
         benchmark::DoNotOptimize(tree.height());
         drawn += static_cast<double>(tree.nodesDrawn());
     }
@@ -91,11 +91,11 @@ void sizes(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMicrosecond);
 }
 
-BENCHMARK_CAPTURE(insertion, dates, Keys::Dates)->Apply(sizes);
-BENCHMARK_CAPTURE(passes, dates, Keys::Dates)->Apply(sizes);
+BENCHMARK_CAPTURE(insertion, dates, study::Keys::Dates)->Apply(sizes);
+BENCHMARK_CAPTURE(passes, dates, study::Keys::Dates)->Apply(sizes);
 BENCHMARK(passesStdSort)->Name("passes_std_sort/dates")->Apply(sizes);
-BENCHMARK_CAPTURE(insertion, permutation, Keys::Permutation)->Apply(sizes);
-BENCHMARK_CAPTURE(passes, permutation, Keys::Permutation)->Apply(sizes);
+BENCHMARK_CAPTURE(insertion, permutation, study::Keys::Permutation)->Apply(sizes);
+BENCHMARK_CAPTURE(passes, permutation, study::Keys::Permutation)->Apply(sizes);
 // Splitting reaches past what the passes can hold: to 10^12 (minutes a tree).
 BENCHMARK(split)->Name("split/permutation")->Apply(sizes)->Arg(100'000'000)->Arg(1'000'000'000)
     ->Arg(10'000'000'000)->Arg(100'000'000'000)->Arg(1'000'000'000'000)->Unit(benchmark::kMillisecond);

@@ -17,21 +17,21 @@ namespace {
 
 // Every row as tall as a tree of 10^12 keys reaches, and its cost sums on
 // half as many heights: more than any run holds.
-Measurement filled(std::size_t rows, std::size_t heights, int rank) {
-    Measurement m{std::vector<HeightCounts>(rows), std::vector<CostSums>(rows)};
+study::Measurement filled(std::size_t rows, std::size_t heights, int rank) {
+    study::Measurement m{std::vector<study::HeightCounts>(rows), std::vector<study::CostSums>(rows)};
     for (std::size_t row = 0; row < rows; ++row) {
         m.counts[row].assign(heights, rank + 1);
-        m.costs[row].evaluations.assign(heights / 2, UInt128{1} << 70);
-        m.costs[row].squares.assign(heights / 2, UInt128{3} << 100);
+        m.costs[row].evaluations.assign(heights / 2, study::UInt128{1} << 70);
+        m.costs[row].squares.assign(heights / 2, study::UInt128{3} << 100);
     }
     return m;
 }
 
 // The same sums in one process: the ranks' measurements added row by row.
-Measurement addedHere(const std::vector<Measurement>& parts) {
-    Measurement total = parts[0];
+study::Measurement addedHere(const std::vector<study::Measurement>& parts) {
+    study::Measurement total = parts[0];
     for (std::size_t p = 1; p < parts.size(); ++p) {
-        addInto(total, parts[p]);
+        study::addInto(total, parts[p]);
     }
     return total;
 }
@@ -48,13 +48,13 @@ double median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    Job job(argc, argv);
+    study::Job job(argc, argv);
     const std::size_t rows = argc > 1 ? std::stoul(argv[1]) : 1000;
     const std::size_t heights = argc > 2 ? std::stoul(argv[2]) : 120;
     const int repeats = argc > 3 ? std::stoi(argv[3]) : 50;
-    const Measurement mine = filled(rows, heights, job.rank());
+    const study::Measurement mine = filled(rows, heights, job.rank());
     std::vector<double> reductions;
-    Measurement reduced;
+    study::Measurement reduced;
     for (int r = 0; r < repeats; ++r) {
         job.sum(0);  // every rank starts together
         const auto start = std::chrono::steady_clock::now();
@@ -64,14 +64,14 @@ int main(int argc, char** argv) {
     if (!job.leads()) {
         return 0;
     }
-    std::vector<Measurement> parts;
+    std::vector<study::Measurement> parts;
     for (int rank = 0; rank < job.ranks(); ++rank) {
         parts.push_back(filled(rows, heights, rank));
     }
     std::vector<double> local;
     for (int r = 0; r < repeats; ++r) {
         const auto start = std::chrono::steady_clock::now();
-        const Measurement total = addedHere(parts);
+        const study::Measurement total = addedHere(parts);
         local.push_back(milliseconds(std::chrono::steady_clock::now() - start));
         if (total.counts != reduced.counts || total.costs.back().squares != reduced.costs.back().squares) {
             std::fprintf(stderr, "reduce_bench: the reduction's sums differ from the ones added here\n");

@@ -21,13 +21,13 @@ namespace {
 
 void sweep(benchmark::State& state) {
     const std::int64_t n = state.range(0);
-    const std::vector<double> foreseen = foreseenSweepSeconds(n);
+    const std::vector<double> foreseen = study::foreseenSweepSeconds(n);
     double ratio = 0;
     double worstGap = 0;
     for (auto _ : state) {
         std::vector<double> reached;
         const auto start = std::chrono::steady_clock::now();
-        sweepHeightLevels(n, [&](int, std::span<const std::uint64_t>) {
+        study::sweepHeightLevels(n, [&](int, std::span<const std::uint64_t>) {
             reached.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         });
         ratio = reached.back() / foreseen.back();

@@ -5,6 +5,8 @@
 #include <iostream>
 #include <sstream>
 
+namespace completions {
+
 namespace {
 
 // One line; a long one up to its first clause that closes what it opens: a
@@ -223,3 +225,5 @@ int writeCompletions(const CLI::App& app, int argc, char** argv) {
     }
     return 0;
 }
+
+}  // namespace completions

@@ -14,6 +14,8 @@ namespace CLI {
 class App;
 }
 
+namespace completions {
+
 enum class Shell { Bash, Zsh, Fish };
 
 // What completing an option needs to know of it.
@@ -37,3 +39,5 @@ std::string completionScript(const std::string& command, const std::vector<Optio
 // A generator's main: `GENERATOR SHELL FILE` writes `app`'s completions for
 // SHELL to FILE. Status 0, or 2 with one line on standard error.
 int writeCompletions(const CLI::App& app, int argc, char** argv);
+
+}  // namespace completions

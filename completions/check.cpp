@@ -7,7 +7,7 @@
 
 int main(int argc, char** argv) {
     CLI::App app{"", "bst-check"};
-    OptionValues values;
-    defineOptions(app, values);
-    return writeCompletions(app, argc, argv);
+    check::OptionValues values;
+    check::defineOptions(app, values);
+    return completions::writeCompletions(app, argc, argv);
 }

@@ -7,7 +7,7 @@
 
 int main(int argc, char** argv) {
     CLI::App app{"", "bst-heights"};
-    OptionValues values;
-    defineOptions(app, values);
-    return writeCompletions(app, argc, argv);
+    study::OptionValues values;
+    study::defineOptions(app, values);
+    return completions::writeCompletions(app, argc, argv);
 }

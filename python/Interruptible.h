@@ -13,6 +13,8 @@
 #include <optional>
 #include <utility>
 
+namespace study {
+
 // What work throws to leave early once `stop` is set.
 struct Stopped {};
 
@@ -47,3 +49,5 @@ inline void leaveIfStopped(const std::atomic<bool>& stop) {
         throw Stopped{};
     }
 }
+
+}  // namespace study

@@ -28,6 +28,7 @@
 
 namespace py = pybind11;
 
+namespace study {
 namespace {
 
 // The module's own refusal: a ValueError with `message`.
@@ -236,9 +237,8 @@ Returns
 int
 )";
 
-}  // namespace
-
-PYBIND11_MODULE(bst_heights, module) {
+// The module's functions, documented.
+void defineModule(py::module_& module) {
     using namespace pybind11::literals;
     module.doc() =
         "Heights of random binary search trees, as bst-heights measures them, and the exact laws beside them.";
@@ -248,4 +248,11 @@ PYBIND11_MODULE(bst_heights, module) {
     module.def("law", &law, "n"_a, lawDoc.c_str());
     module.def("cost_law", &costLaw, "n"_a, costLawDoc.c_str());
     module.def("new_seed", &clockSeed, newSeedDoc.c_str());
+}
+
+}  // namespace
+}  // namespace study
+
+PYBIND11_MODULE(bst_heights, module) {
+    study::defineModule(module);
 }

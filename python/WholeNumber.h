@@ -9,17 +9,21 @@
 #include <cstdint>
 #include <string>
 
+namespace study {
+
 struct WholeNumber {
     std::int64_t value = 0;
     int beyond = 0;    // -1 below the 64-bit range, +1 above it, 0 within
     std::string text;  // as Python writes it
 };
 
+}  // namespace study
+
 namespace pybind11::detail {
 
 template <>
-struct type_caster<WholeNumber> {
-    PYBIND11_TYPE_CASTER(WholeNumber, const_name("int"));
+struct type_caster<study::WholeNumber> {
+    PYBIND11_TYPE_CASTER(study::WholeNumber, const_name("int"));
 
     bool load(handle source, bool) {
         if (PyBool_Check(source.ptr()) || PyFloat_Check(source.ptr())) {
@@ -35,7 +39,7 @@ struct type_caster<WholeNumber> {
         return true;
     }
 
-    static handle cast(const WholeNumber& number, return_value_policy, handle) {
+    static handle cast(const study::WholeNumber& number, return_value_policy, handle) {
         return PyLong_FromLongLong(number.value);
     }
 };

@@ -11,6 +11,8 @@
 #include "study/sampling/Keys.h"
 #include "tree/BST.h"
 
+namespace study {
+
 namespace {
 
 // The sum of recomputingHeight's evaluations over all n! insertion orders,
@@ -125,3 +127,5 @@ TEST(CostLaw, KnownValuesAndRange) {
 }
 
 }  // namespace
+
+}  // namespace study

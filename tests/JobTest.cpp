@@ -14,6 +14,8 @@
 #include "study/run/Failure.h"
 #include "study/run/Job.h"
 
+namespace study {
+
 namespace {
 
 Job* job = nullptr;
@@ -113,10 +115,11 @@ TEST(Job, ProgressIsTheJobsOnceEveryRankIsDone) {
 }
 
 }  // namespace
+}  // namespace study
 
 int main(int argc, char** argv) {
-    Job theJob(argc, argv);
-    job = &theJob;
+    study::Job theJob(argc, argv);
+    study::job = &theJob;
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -8,6 +8,8 @@
 #include "study/run/Failure.h"
 #include "study/run/MemoryCheck.h"
 
+namespace study {
+
 namespace {
 
 // The settings of one rank of `ranksOnHost` on this host.
@@ -111,3 +113,5 @@ TEST(Options, MemoryIsCountedForEveryRankOnTheHost) {
 }
 
 }  // namespace
+
+}  // namespace study

@@ -9,6 +9,8 @@
 #include "study/run/LawProgress.h"
 #include "study/run/ProgressBar.h"
 
+namespace study {
+
 namespace {
 
 // What the bar drew, as text.
@@ -65,3 +67,5 @@ TEST(ProgressBar, TimeLeftIsTheLongerOfTheTreesAndTheLaw) {
 }
 
 }  // namespace
+
+}  // namespace study

@@ -8,6 +8,8 @@
 #include "study/report/Prediction.h"
 #include "study/sampling/SlowCost.h"
 
+namespace study {
+
 namespace {
 
 // The rows measured are those up to the bound, the bound included; their
@@ -78,3 +80,5 @@ TEST(SlowExperiment, TwoHundredTreesAndTheirTime) {
 }
 
 }  // namespace
+
+}  // namespace study

@@ -12,6 +12,8 @@
 #include "study/sampling/SplitHeights.h"
 #include "tree/BST.h"
 
+namespace study {
+
 namespace {
 
 // The pruned walk skips only what cannot be taller: the whole tree, walked
@@ -106,3 +108,5 @@ TEST(SplitTree, MeasuredTheSameOnAnyThreads) {
 }
 
 }  // namespace
+
+}  // namespace study

@@ -21,6 +21,8 @@
 #include "study/sampling/Measurement.h"
 #include "tree/BST.h"
 
+namespace study {
+
 namespace {
 
 // One unit of the law's fixed point: each value is rounded to it once a level.
@@ -523,3 +525,5 @@ TEST(LogSpacedSizes, GridFromTheFirstSizeUpToTheLast) {
 }
 
 }  // namespace
+
+}  // namespace study

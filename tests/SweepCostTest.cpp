@@ -7,6 +7,8 @@
 #include "study/math/HeightLaw.h"
 #include "study/math/SweepCost.h"
 
+namespace study {
+
 namespace {
 
 constexpr std::uint64_t one = std::uint64_t{1} << lawFractionBits;
@@ -49,3 +51,5 @@ TEST(SweepCost, ASweepOfNoKeysVisitsOneLevel) {
 }
 
 }  // namespace
+
+}  // namespace study

@@ -9,6 +9,8 @@
 #include "study/sampling/TreeHeights.h"
 #include "tree/BST.h"
 
+namespace study {
+
 namespace {
 
 int builtHeight(const std::vector<Date>& keys) {
@@ -96,3 +98,5 @@ TEST(TreeHeights, ChainsRepeatsAndEqualKeys) {
 }
 
 }  // namespace
+
+}  // namespace study

@@ -29,7 +29,7 @@ std::string withDecimals(double value, int decimals) {
 }
 
 // A chi-square test's verdict: refused below lawRefused, on its p-value.
-Outcome fitVerdict(const std::string& figures, const std::optional<GoodnessOfFit>& fit) {
+Outcome fitVerdict(const std::string& figures, const std::optional<study::GoodnessOfFit>& fit) {
     if (!fit) {
         return {false, figures + " too few cells for a test", ""};
     }
@@ -41,7 +41,8 @@ Outcome fitVerdict(const std::string& figures, const std::optional<GoodnessOfFit
 
 // The heights of the experiments with size n against the law at n.
 Outcome lawOf(const std::vector<Experiment>& experiments, long long n, int runs) {
-    static const HeightLawTable laws = exactHeightLawTable({std::begin(experimentSizes), std::end(experimentSizes)});
+    static const study::HeightLawTable laws =
+        study::exactHeightLawTable({std::begin(experimentSizes), std::end(experimentSizes)});
     std::vector<std::int64_t> counts;
     int complete = 0;
     double sum = 0;
@@ -61,8 +62,8 @@ Outcome lawOf(const std::vector<Experiment>& experiments, long long n, int runs)
         return {false, std::to_string(complete) + " of " + std::to_string(runs) + " runs of E with n = " +
                            std::to_string(n) + " printed 200 trees numbered 0 to 199", ""};
     }
-    const HeightLaw& law = *laws.at(n);
-    const auto fit = chiSquareTest(counts, law.mass);
+    const study::HeightLaw& law = *laws.at(n);
+    const auto fit = study::chiSquareTest(counts, law.mass);
     const std::string figures = grouped(200LL * runs) + " heights, mean " + withDecimals(sum / (200.0 * runs), 2) +
                                 " (the law's " + withDecimals(static_cast<double>(law.moments.mean), 2) + ")";
     return fitVerdict(figures + ",", fit);
@@ -290,7 +291,7 @@ Outcome countVerdict(const std::string& what, double seen, double expected, doub
 // A chi-square test of the listed dates' cells against the law's.
 Outcome cellsVerdict(const std::string& what, const std::vector<std::int64_t>& counts, const Cells& cells) {
     const CellsFit fit = cellsFit(counts, cells);
-    return fitVerdict(what + ":", GoodnessOfFit{fit.chiSquare, fit.degreesOfFreedom, fit.pValue});
+    return fitVerdict(what + ":", study::GoodnessOfFit{fit.chiSquare, fit.degreesOfFreedom, fit.pValue});
 }
 
 // The dates T leaves, held to randomize's law: how many, by year (year 0

@@ -7,6 +7,8 @@
 
 #include "study/run/Failure.h"
 
+namespace study {
+
 namespace {
 
 // A whole number as written: an optional sign, decimal digits and an
@@ -114,3 +116,5 @@ std::vector<std::int64_t> parseFigureList(const std::string& option, const std::
         start = comma + 1;
     }
 }
+
+}  // namespace study

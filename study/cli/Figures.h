@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace study {
+
 // Figures of the command line, read strictly: decimal digits with an
 // optional sign and power of ten (1e6, 25e4), each broken rule named.
 // CLI11 would wrap a negative seed, take a number past the 64-bit range as
@@ -20,3 +22,5 @@ std::uint64_t parseUnsignedFigure(const std::string& option, const std::string& 
 // one; an empty one (10,,20, or a trailing comma) is refused, not skipped.
 std::vector<std::int64_t> parseFigureList(const std::string& option, const std::string& text, std::int64_t lowest,
                                           std::int64_t highest);
+
+}  // namespace study

@@ -20,6 +20,8 @@
 #include "study/sampling/ModelNames.h"
 #include "study/sampling/SamplingRules.h"
 
+namespace study {
+
 namespace {
 
 constexpr std::int64_t largestSize = std::numeric_limits<std::int64_t>::max();
@@ -376,3 +378,5 @@ bool Settings::writesStandardOutput() const {
 bool Settings::drawsCurve(LawCurve curve) const {
     return std::any_of(outputs.begin(), outputs.end(), [&](const OutputRequest& o) { return o.kind->curve == curve; });
 }
+
+}  // namespace study

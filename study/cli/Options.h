@@ -20,6 +20,8 @@ namespace CLI {
 class App;
 }
 
+namespace study {
+
 // The largest size whose slow height's cost is measured, unless told.
 constexpr std::int64_t defaultCostMax = 2000;
 
@@ -73,3 +75,5 @@ std::optional<Settings> readCommandLine(int argc, char** argv, const Host& host 
 // to `app`, storing into `options`; the help is laid out to the terminal's
 // width (COLUMNS, 80 when unknown).
 void defineOptions(CLI::App& app, OptionValues& options);
+
+}  // namespace study

@@ -7,6 +7,8 @@
 #include "study/report/Table.h"
 #include "study/run/Failure.h"
 
+namespace study {
+
 namespace {
 
 void writeCsvOutput(std::ostream& out, const Report& report, PlotFormat) {
@@ -66,3 +68,5 @@ PlotFormat plotFormat(const OutputKind& kind, const std::string& file) {
     }
     fail(std::string(kind.option) + ": " + file + " must end in .svg or .png");
 }
+
+}  // namespace study

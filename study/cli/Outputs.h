@@ -9,6 +9,8 @@
 #include "study/report/Plots.h"
 #include "study/report/Table.h"
 
+namespace study {
+
 // The files a run can write, one entry each: its option, the kinds of file
 // it takes, what it asks of the run and its writer. Adding an output is
 // adding an entry to the table.
@@ -54,3 +56,5 @@ struct OutputRequest {
 // The format a drawn output's `file` asks for by its extension; fails
 // (Failure) for any but .svg and .png.
 PlotFormat plotFormat(const OutputKind& kind, const std::string& file);
+
+}  // namespace study

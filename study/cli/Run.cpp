@@ -24,6 +24,8 @@
 #include "study/run/Version.h"
 #include "study/sampling/SlowCost.h"
 
+namespace study {
+
 namespace {
 
 int predict(std::int64_t n) {
@@ -312,3 +314,5 @@ int run(const Settings& settings, Job& job) {
     return job.leads() ? report({settings, plan.measurement, *exact, files, tableStream(settings)}, *measurement, bar)
                        : 0;
 }
+
+}  // namespace study

@@ -3,6 +3,8 @@
 #include "study/cli/Options.h"
 #include "study/run/Job.h"
 
+namespace study {
+
 // One run of bst-heights once its command line is read, on each rank of
 // the job: the measurement planned (and refused before any work when it
 // cannot finish), the output files opened, the rank's share of the trees
@@ -12,3 +14,5 @@
 // disagree. Throws Failure for a run refused or a file that cannot be
 // written.
 int run(const Settings& settings, Job& job);
+
+}  // namespace study

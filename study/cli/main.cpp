@@ -14,6 +14,7 @@
 #include "study/run/Job.h"
 #include "study/run/Temporaries.h"
 
+namespace study {
 namespace {
 
 // `status` once standard output is flushed: a table, an answer or help that
@@ -30,9 +31,8 @@ int afterFlushing(int status) {
     return status == statusMismatch ? status : statusFailed;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The run, from the command line to the exit status.
+int runCommandLine(int argc, char** argv) {
     removeTemporariesOnSignals();
     Job job(argc, argv);
     if (!job.leads()) {
@@ -49,4 +49,11 @@ int main(int argc, char** argv) {
         }
     }
     return statusFailed;
+}
+
+}  // namespace
+}  // namespace study
+
+int main(int argc, char** argv) {
+    return study::runCommandLine(argc, argv);
 }

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+namespace study {
+
 double heightAsymptote(std::int64_t n) {
     if (n < 2) {
         return std::numeric_limits<double>::quiet_NaN();
@@ -10,3 +12,5 @@ double heightAsymptote(std::int64_t n) {
     const double ln = std::log(static_cast<double>(n));
     return reedAlpha * ln - reedBeta * std::log(ln);
 }
+
+}  // namespace study

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <stdexcept>
 
+namespace study {
+
 // A subtree T of n keys costs e(T): 1 when empty, else
 // 1 + e(L) + e(R) + e(the taller of L and R, R on a tie). The whole tree
 // costs e(L) + e(R) of its root's subtrees. Level by level in h, with
@@ -140,3 +142,5 @@ std::vector<double> expectedCosts(std::int64_t maxSize, const std::function<void
     }
     return costs;
 }
+
+}  // namespace study

@@ -4,6 +4,8 @@
 #include <functional>
 #include <vector>
 
+namespace study {
+
 // The exact expected cost of BST::recomputingHeight on a random binary
 // search tree of n distinct keys (all n! insertion orders equally likely),
 // counted as its `evaluations` overload counts: one per subtree evaluated,
@@ -16,3 +18,5 @@ constexpr std::int64_t costLawLimit = 20'000;
 // called after each level h of it (a tenth of a second apart at the
 // largest size), and what it throws ends the sweep.
 std::vector<double> expectedCosts(std::int64_t maxSize, const std::function<void(int h)>& visited = {});
+
+}  // namespace study

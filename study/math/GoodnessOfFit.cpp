@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <numeric>
 
+namespace study {
+
 namespace {
 
 constexpr double leastExpected = 5;
@@ -58,3 +60,5 @@ std::optional<GoodnessOfFit> chiSquareTest(const std::vector<std::int64_t>& coun
     fit.pValue = boost::math::gamma_q(fit.degreesOfFreedom / 2.0, fit.chiSquare / 2);
     return fit;
 }
+
+}  // namespace study

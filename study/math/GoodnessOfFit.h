@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+namespace study {
+
 // Pearson's chi-square test of measured heights against the exact law.
 // Heights are pooled into cells from the lowest up, each closed once its
 // expected count reaches 5, and a last cell short of 5 joins the one before;
@@ -24,3 +26,5 @@ std::optional<GoodnessOfFit> chiSquareTest(const std::vector<std::int64_t>& coun
 // The cells' lowest heights, in order: cell i holds heights from
 // lowest[i] up to lowest[i+1] - 1 (the first from 0, the last without end).
 std::vector<std::size_t> pooledCells(const std::vector<double>& mass, double trees);
+
+}  // namespace study

@@ -11,6 +11,8 @@
 
 #include "study/math/Wide.h"
 
+namespace study {
+
 namespace {
 
 static_assert(GMP_NUMB_BITS == 64 && GMP_NAIL_BITS == 0, "limbs of 64 bits, all of them value");
@@ -238,3 +240,5 @@ HeightLawTable exactHeightLawTable(std::vector<std::int64_t> sizes, const LevelV
     std::vector<HeightLaw> laws = exactHeightLaws(sizes, visited);
     return {std::move(sizes), std::move(laws)};
 }
+
+}  // namespace study

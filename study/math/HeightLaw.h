@@ -5,6 +5,8 @@
 #include <span>
 #include <vector>
 
+namespace study {
+
 // The exact law of the height of a random binary search tree: n distinct keys
 // inserted in an order drawn uniformly from all n! orders. Heights count
 // nodes, as BST::height does (one node: 1, empty: 0).
@@ -54,3 +56,5 @@ struct HeightLawTable {
 
 // The table at `sizes` (ascending, no repeats, each 0..exactLawLimit).
 HeightLawTable exactHeightLawTable(std::vector<std::int64_t> sizes, const LevelVisited& visited = {});
+
+}  // namespace study

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace study {
+
 std::vector<std::int64_t> logSpacedSizes(std::int64_t from, std::int64_t to, double ratio, int steps) {
     std::vector<std::int64_t> sizes;
     for (int i = 0;; ++i) {
@@ -39,3 +41,5 @@ std::vector<std::int64_t> curveSizes(std::int64_t lo, std::int64_t hi, const std
     points.erase(std::unique(points.begin(), points.end()), points.end());
     return points;
 }
+
+}  // namespace study

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace study {
+
 // Sizes spaced evenly on a log axis, rounded to integers.
 
 // from * ratio^(i / steps) for i = 0, 1, ..., each rounded, while not above
@@ -17,3 +19,5 @@ std::vector<std::int64_t> sizesPerDecade(std::int64_t from, std::int64_t to, int
 // included) with the `extra` sizes in that range added; ascending, no
 // repeats. Empty when lo > hi.
 std::vector<std::int64_t> curveSizes(std::int64_t lo, std::int64_t hi, const std::vector<std::int64_t>& extra);
+
+}  // namespace study

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace study {
+
 namespace {
 
 // Least-squares fits to the levels of sweeps up to 10^5, 10^6, 3 10^6 and
@@ -45,3 +47,5 @@ std::vector<double> foreseenSweepSeconds(std::int64_t maxSize) {
     }
     return seconds;
 }
+
+}  // namespace study

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace study {
+
 // What the exact law's sweep (sweepHeightLevels) costs, foreseen before it
 // runs, so that its time can be told from its start. Level h works on the
 // sizes whose P(H_n <= h) is neither 0 nor 1 in fixed point, a window that
@@ -28,3 +30,5 @@ double stepSeconds(SweepWindow window, std::int64_t maxSize);
 // [h]: the seconds foreseen from the sweep's start to its visit of level h,
 // for every level it visits; the last entry is the whole sweep's.
 std::vector<double> foreseenSweepSeconds(std::int64_t maxSize);
+
+}  // namespace study

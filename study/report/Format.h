@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+namespace study {
+
 // Text for the table, the CSV, the plot scripts and the messages.
 
 // printf into a string of at most 255 characters.
@@ -48,3 +50,5 @@ inline std::string roughDuration(double seconds) {
 inline std::string plural(std::int64_t count, const char* word) {
     return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
 }
+
+}  // namespace study

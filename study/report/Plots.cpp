@@ -10,6 +10,8 @@
 #include "study/report/Format.h"
 #include "study/report/Words.h"
 
+namespace study {
+
 namespace {
 
 std::string terminalLine(PlotFormat format) {
@@ -285,3 +287,5 @@ void writeOffsetPlotScript(std::ostream& out, const PlotFrame& frame, const std:
     }
     out << plot << '\n';
 }
+
+}  // namespace study

@@ -9,6 +9,8 @@
 #include "study/math/HeightLaw.h"
 #include "study/report/Rows.h"
 
+namespace study {
+
 // gnuplot scripts for the four plots. Everything a script needs is inline
 // (datablocks): no file name reaches it, and it draws on standard output.
 
@@ -62,3 +64,5 @@ void writeCostPlotScript(std::ostream& out, const PlotFrame& frame, const std::v
 // (1.96 standard errors).
 void writeOffsetPlotScript(std::ostream& out, const PlotFrame& frame, const std::vector<Row>& rows,
                            const HeightLawTable& laws);
+
+}  // namespace study

@@ -2,6 +2,8 @@
 
 #include "study/report/Format.h"
 
+namespace study {
+
 std::string slowExperimentPrediction(const SlowExperiment& experiment, double rate) {
     return format("E with n = %lld in the slow program: %d trees, about %.4g evaluations of the height "
                   "(E[C_n] = %.6g a tree)\n",
@@ -12,3 +14,5 @@ std::string slowExperimentPrediction(const SlowExperiment& experiment, double ra
                   rate, static_cast<long long>(timedSize(experiment.size)),
                   roughDuration(experiment.evaluations / rate).c_str());
 }
+
+}  // namespace study

@@ -6,6 +6,8 @@
 
 #include "study/math/Asymptote.h"
 
+namespace study {
+
 CostFigures summarizeCosts(const HeightCounts& counts, const CostSums& sums, double exact) {
     CostFigures figures;
     figures.exact = exact;
@@ -149,3 +151,5 @@ std::vector<Row> summarizeRows(const std::vector<std::int64_t>& sizes, const Mea
     addCostExponents(rows);
     return rows;
 }
+
+}  // namespace study

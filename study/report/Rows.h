@@ -9,6 +9,8 @@
 #include "study/math/HeightLaw.h"
 #include "study/sampling/Measurement.h"
 
+namespace study {
+
 // A row of the report for each size: the measured heights' figures beside
 // the exact law's, and the slow height's measured cost beside its exact one.
 
@@ -56,3 +58,5 @@ void addCostExponents(std::vector<Row>& rows);
 std::vector<Row> summarizeRows(const std::vector<std::int64_t>& sizes, const Measurement& measurement,
                                const HeightLawTable& laws, std::optional<std::int64_t> costUpTo,
                                const std::vector<double>& exactCosts);
+
+}  // namespace study

@@ -9,6 +9,8 @@
 #include "study/report/Format.h"
 #include "study/sampling/ModelNames.h"
 
+namespace study {
+
 namespace {
 
 bool anyCost(const std::vector<Row>& rows) {
@@ -84,3 +86,5 @@ void writeCsv(std::ostream& out, const std::vector<Row>& rows, const RunLabel& r
         out << run.seed << ',' << nameOf(run.keys) << ',' << nameOf(run.method) << ',' << run.version << '\n';
     }
 }
+
+}  // namespace study

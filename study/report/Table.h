@@ -7,6 +7,8 @@
 
 #include "study/report/Rows.h"
 
+namespace study {
+
 // The rows as the table printed to standard output, and as CSV.
 
 // One line per row after a header. The cost columns are there when some
@@ -26,3 +28,5 @@ struct RunLabel {
 // run's key model, method and version last, after the seed, so that the
 // columns before them keep their places.
 void writeCsv(std::ostream& out, const std::vector<Row>& rows, const RunLabel& run);
+
+}  // namespace study

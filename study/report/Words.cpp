@@ -1,5 +1,7 @@
 #include "study/report/Words.h"
 
+namespace study {
+
 KeysWords wordsFor(Keys keys) {
     switch (keys) {
         case Keys::Dates:
@@ -19,3 +21,5 @@ MethodWords wordsFor(Method method) {
     }
     return {"", ""};
 }
+
+}  // namespace study

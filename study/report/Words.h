@@ -2,6 +2,8 @@
 
 #include "study/sampling/Measurement.h"
 
+namespace study {
+
 // What the run calls its key model and its method: in the header line, on
 // the plots' size axis and in a mismatch's message.
 
@@ -16,3 +18,5 @@ struct MethodWords {
     const char* name;  // what found a height a tree built by insertion contradicts
 };
 MethodWords wordsFor(Method method);
+
+}  // namespace study

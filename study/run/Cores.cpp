@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <thread>
 
+namespace study {
+
 unsigned coresAllowed() {
     cpu_set_t allowed;
     if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0) {
@@ -16,3 +18,5 @@ unsigned coresAllowed() {
 unsigned coresAvailable(const Host& host) {
     return std::max(1U, coresAllowed() / static_cast<unsigned>(std::max(host.ranksOnSameCores, 1)));
 }
+
+}  // namespace study

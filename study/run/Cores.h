@@ -1,5 +1,7 @@
 #pragma once
 
+namespace study {
+
 // How many threads a rank of bst-heights runs by default.
 
 // Where this process runs: the ranks of its job on this host, itself
@@ -14,3 +16,5 @@ struct Host {
 unsigned coresAllowed();
 // Those, shared with the ranks of the host allowed the same cores: at least one.
 unsigned coresAvailable(const Host& host);
+
+}  // namespace study

@@ -5,6 +5,8 @@
 #include <new>
 #include <string>
 
+namespace study {
+
 // The statuses a run ends with, beside 0: a plot not drawn, a failure
 // (reported in one line), and a height that a tree built by insertion
 // contradicts.
@@ -40,3 +42,5 @@ inline std::string messageOf(const std::exception_ptr& error) {
         return "an unknown failure";
     }
 }
+
+}  // namespace study

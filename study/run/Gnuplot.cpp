@@ -15,6 +15,8 @@
 
 extern char** environ;
 
+namespace study {
+
 namespace {
 
 // The script in a temporary file, removed when this goes (or on a signal).
@@ -135,3 +137,5 @@ std::string runGnuplot(const std::string& script, OutputFile& output) {
     }
     return {};
 }
+
+}  // namespace study

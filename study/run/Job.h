@@ -7,6 +7,8 @@
 #include "study/run/Cores.h"
 #include "study/sampling/Measurement.h"
 
+namespace study {
+
 // The processes one run is spread over: this one alone, or the ranks of an
 // MPI job (in a build with MPI, started by mpirun or srun). Every rank reads
 // the same command line and measures its share of the trees; rank 0 leads:
@@ -67,3 +69,5 @@ private:
     struct Round;  // the progress being added up across the ranks
     std::unique_ptr<Round> round_;
 };
+
+}  // namespace study

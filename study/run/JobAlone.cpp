@@ -5,6 +5,8 @@
 #include "study/run/Job.h"
 #include "study/run/Temporaries.h"
 
+namespace study {
+
 struct Job::Round {};
 
 Job::Job(int&, char**&) {}
@@ -38,3 +40,5 @@ void Job::abandon(int status) {
     std::cout.flush();
     std::_Exit(status);
 }
+
+}  // namespace study

@@ -17,6 +17,8 @@
 #include "study/run/Job.h"
 #include "study/run/Temporaries.h"
 
+namespace study {
+
 namespace {
 
 constexpr int failureTag = 1;
@@ -300,3 +302,5 @@ void Job::abandon(int status) {
     }
     std::_Exit(status);
 }
+
+}  // namespace study

@@ -4,6 +4,8 @@
 
 #include "study/math/SweepCost.h"
 
+namespace study {
+
 namespace {
 
 // The foreseen seconds the levels done must reach before their pace is
@@ -56,3 +58,5 @@ double LawProgress::secondsLeft() const {
     const double total = foreseen_.back();
     return std::max({total * pace_ - now, (total - foreseen_[next]) * pace_, 0.0});
 }
+
+}  // namespace study

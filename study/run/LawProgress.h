@@ -5,6 +5,8 @@
 #include <mutex>
 #include <vector>
 
+namespace study {
+
 // How far the exact law's sweep has come: told at each level by the thread
 // that works it out, read by the progress bar. Its time left is the
 // sweep's foreseen seconds still ahead (SweepCost.h), at the pace of the
@@ -34,3 +36,5 @@ private:
     double pace_ = 1;  // seconds taken per second foreseen
     bool finished_ = false;
 };
+
+}  // namespace study

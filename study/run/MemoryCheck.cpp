@@ -10,6 +10,8 @@
 #include "study/run/Failure.h"
 #include "study/sampling/Keys.h"
 
+namespace study {
+
 namespace {
 
 // What one stored date costs: the node and its allocator chunk.
@@ -92,3 +94,5 @@ void checkMemory(const MeasurementPlan& plan, int ranksOnHost) {
              gigabytes(static_cast<double>(available)) + " of memory here");
     }
 }
+
+}  // namespace study

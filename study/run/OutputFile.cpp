@@ -11,6 +11,8 @@
 #include "study/run/Failure.h"
 #include "study/run/Temporaries.h"
 
+namespace study {
+
 bool writeAll(int fd, const std::string& content) {
     std::size_t done = 0;
     while (done < content.size()) {
@@ -128,3 +130,5 @@ void OutputFile::discard() {
         temporary_.clear();
     }
 }
+
+}  // namespace study

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace study {
+
 // The tool's output files, each written whole or not at all.
 
 // Writes all of `content`, resuming after partial writes; false with errno
@@ -45,3 +47,5 @@ private:
     int fd_ = -1;
     int slot_ = -1;
 };
+
+}  // namespace study

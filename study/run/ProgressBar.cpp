@@ -6,6 +6,8 @@
 
 #include "study/report/Format.h"
 
+namespace study {
+
 namespace {
 
 // A plain line at most this often, in seconds.
@@ -98,3 +100,5 @@ ProgressBar::Style progressStyle(const char* term) {
     return term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0 ? ProgressBar::Style::Lines
                                                                               : ProgressBar::Style::InPlace;
 }
+
+}  // namespace study

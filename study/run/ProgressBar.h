@@ -7,6 +7,8 @@
 
 #include "study/run/LawProgress.h"
 
+namespace study {
+
 // The run's progress on a terminal: trees done of the total, the exact
 // law's share when it is worked out, and the time left, the longer of the
 // trees' and the law's (they are worked out side by side). Where the
@@ -49,3 +51,5 @@ private:
 
 // The style the terminal named by TERM (`term`, null when unset) takes.
 ProgressBar::Style progressStyle(const char* term);
+
+}  // namespace study

@@ -9,6 +9,8 @@
 #include "study/run/MemoryCheck.h"
 #include "study/sampling/SlowCost.h"
 
+namespace study {
+
 namespace {
 
 // The measurement of the slow height's cost, when asked for; refused when
@@ -58,3 +60,5 @@ RunPlan planRun(const Sampling& sampling, std::optional<std::uint64_t> seed, std
     });
     return plan;
 }
+
+}  // namespace study

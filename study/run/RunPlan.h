@@ -6,6 +6,8 @@
 #include "study/run/Job.h"
 #include "study/sampling/Measurement.h"
 
+namespace study {
+
 // The run as this process of the job carries it out: every figure derived
 // from what the run asks for, worked out once before any work.
 struct RunPlan {
@@ -22,3 +24,5 @@ struct RunPlan {
 // whose slow height's cost is measured, none when the cost is not.
 RunPlan planRun(const Sampling& sampling, std::optional<std::uint64_t> seed, std::optional<std::int64_t> costMax,
                 Job& job);
+
+}  // namespace study

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 
+namespace study {
+
 namespace {
 
 constexpr int maxTemporaries = 12;  // five output files and a gnuplot script for each of four plots
@@ -70,3 +72,5 @@ void forgetTemporary(int slot) {
         temporaries[slot][0] = '\0';
     }
 }
+
+}  // namespace study

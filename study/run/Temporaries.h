@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace study {
+
 // Temporary files that an interrupted run must not leave behind: on SIGINT,
 // SIGTERM or SIGHUP every registered file is removed, then the signal ends
 // the process as it would have. Room for a few files only (fixed storage,
@@ -18,3 +20,5 @@ void removeTemporaries();
 int createTemporary(std::string& pattern, int& slot);
 // The file is gone or kept: a signal no longer removes it.
 void forgetTemporary(int slot);
+
+}  // namespace study

@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+namespace study {
+
 // Threads that are all joined when the set goes out of scope, also when an
 // exception leaves it: what a vector of std::jthread does, for standard
 // libraries that have no std::jthread yet (libc++ 14).
@@ -26,3 +28,5 @@ public:
 private:
     std::vector<std::thread> threads_;
 };
+
+}  // namespace study

@@ -4,6 +4,8 @@
 #include <numeric>
 #include <utility>
 
+namespace study {
+
 std::uint64_t mix64(std::uint64_t x) {
     x += 0x9e3779b97f4a7c15ULL;
     x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
@@ -78,3 +80,5 @@ void randomOrder(std::int64_t size, RandomEngine& engine, std::vector<std::uint3
         std::swap(out[i - 1], out[below(engine, i)]);
     }
 }
+
+}  // namespace study

@@ -8,6 +8,8 @@
 #include "dates/RandomDates.h"
 #include "tree/BST.h"
 
+namespace study {
+
 // The keys a random tree is built from, and the seed that fixes each tree.
 
 // What a tree of size n is built from.
@@ -42,3 +44,5 @@ void buildTree(BST& tree, std::span<const std::int64_t> keys);
 // The keys 1..size in a uniformly random order (Fisher-Yates), drawn as
 // drawKeys draws them in permutation mode.
 void randomOrder(std::int64_t size, RandomEngine& engine, std::vector<std::uint32_t>& out);
+
+}  // namespace study

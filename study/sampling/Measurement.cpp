@@ -14,6 +14,8 @@
 #include "study/sampling/TreeHeights.h"
 #include "tree/BST.h"
 
+namespace study {
+
 std::int64_t treesInShare(std::int64_t trees, Share share) {
     const auto [part, parts] = share;
     return trees > part ? (trees - part - 1) / parts + 1 : 0;
@@ -330,3 +332,5 @@ std::optional<HeightMismatch> measureEachHeight(const MeasurementPlan& plan, std
                heights[static_cast<std::size_t>(number)] = height;
            }).mismatch;
 }
+
+}  // namespace study

@@ -12,6 +12,8 @@
 #include "study/sampling/Keys.h"
 #include "study/sampling/SlowCost.h"
 
+namespace study {
+
 // The heights of many random trees of each size, measured on worker
 // threads: a plan in, the counts of the heights (and the slow height's
 // costs) back, the same for any number of threads.
@@ -136,3 +138,5 @@ Measurement measureHeights(const MeasurementPlan& plan, Progress& progress, cons
 // treesPerSize. Returns the mismatch found, if any (heights then partial).
 std::optional<HeightMismatch> measureEachHeight(const MeasurementPlan& plan, std::span<int> heights,
                                                Progress& progress, const std::function<void()>& tick = {});
+
+}  // namespace study

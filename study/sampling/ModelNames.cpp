@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace study {
+
 namespace {
 
 constexpr std::array everyKeys{Keys::Dates, Keys::Permutation};
@@ -46,3 +48,5 @@ std::optional<Keys> keysNamed(std::string_view name) {
 std::optional<Method> methodNamed(std::string_view name) {
     return named(everyMethod, name);
 }
+
+}  // namespace study

@@ -6,6 +6,8 @@
 #include "study/sampling/Keys.h"
 #include "study/sampling/Measurement.h"
 
+namespace study {
+
 // The names the key models and the methods go by: the same on the command
 // line, in the CSV and in the Python module.
 const char* nameOf(Keys keys);
@@ -14,3 +16,5 @@ const char* nameOf(Method method);
 // The model or method of that name; none for any other text.
 std::optional<Keys> keysNamed(std::string_view name);
 std::optional<Method> methodNamed(std::string_view name);
+
+}  // namespace study

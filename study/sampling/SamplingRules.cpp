@@ -4,6 +4,8 @@
 
 #include "study/sampling/ModelNames.h"
 
+namespace study {
+
 const Spelling commandLineSpelling{
     [](const std::string& name) { return "--" + name; },
     [](const std::string& name, const std::string& value) { return "--" + name + " " + value; },
@@ -43,3 +45,5 @@ std::variant<KeysAndMethod, std::string> readKeysAndMethod(const std::string& ke
     }
     return KeysAndMethod{*model, *way};
 }
+
+}  // namespace study

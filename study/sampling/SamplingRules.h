@@ -6,6 +6,8 @@
 
 #include "study/sampling/Measurement.h"
 
+namespace study {
+
 // The rules of what a run may sample, stated once for whoever asks (the
 // command line, the Python module): the limits, the names of the key
 // models and methods, and what needs what. A refusal is a message that
@@ -32,3 +34,5 @@ struct KeysAndMethod {
 // name that is neither of its two, or a split of trees of dates.
 std::variant<KeysAndMethod, std::string> readKeysAndMethod(const std::string& keys, const std::string& method,
                                                            const Spelling& spelling);
+
+}  // namespace study

@@ -8,6 +8,8 @@
 #include "study/sampling/Keys.h"
 #include "tree/BST.h"
 
+namespace study {
+
 double evaluationsPerSecond(std::int64_t size) {
     using Clock = std::chrono::steady_clock;
     RandomEngine engine;
@@ -82,3 +84,5 @@ SlowExperiment slowExperiment(std::int64_t n) {
     experiment.evaluations = experiment.trees * experiment.perTree;
     return experiment;
 }
+
+}  // namespace study

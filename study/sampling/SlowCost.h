@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+namespace study {
+
 // The time the slow height takes here: a short timing of recomputingHeight,
 // what a measurement of its cost on a run's trees would take, and what the
 // slow program's E costs.
@@ -51,3 +53,5 @@ struct SlowExperiment {
 
 // The experiment at n (1..costLawLimit).
 SlowExperiment slowExperiment(std::int64_t n);
+
+}  // namespace study

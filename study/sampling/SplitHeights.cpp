@@ -6,6 +6,8 @@
 #include "study/math/Wide.h"
 #include "study/sampling/Keys.h"
 
+namespace study {
+
 SplitTree::SplitTree(std::uint64_t runSeed, std::int64_t size, std::int64_t tree)
     : key_(treeSeed(runSeed, size, tree)), size_(size) {}
 
@@ -73,3 +75,5 @@ void SplitTree::preOrder(std::vector<std::int64_t>& keys) {
     keys.clear();
     walk(false, &keys);
 }
+
+}  // namespace study

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace study {
+
 // Heights of random binary search trees of the keys 1..n (all n! insertion
 // orders equally likely) drawn by recursive splitting, without the keys: the
 // root's rank is uniform over the keys, and its two sides are independent
@@ -43,3 +45,5 @@ private:
     std::vector<Side> stack_;
     std::uint64_t drawn_ = 0;
 };
+
+}  // namespace study

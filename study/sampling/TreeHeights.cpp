@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+namespace study {
+
 namespace {
 
 constexpr std::uint64_t lowHalf = 0xffffffff;
@@ -125,3 +127,5 @@ int heightFromSortedDraws(std::span<std::uint64_t> slots, std::vector<std::uint3
     }
     return heightFromTimes(slots.first(kept), stack);
 }
+
+}  // namespace study

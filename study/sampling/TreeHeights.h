@@ -6,6 +6,8 @@
 
 #include "study/sampling/Keys.h"
 
+namespace study {
+
 // Heights of the trees that inserting random keys builds, read off the keys'
 // ranks and insertion times by sequential passes, without building them.
 // The tree is the Cartesian tree of the keys in key order with their times
@@ -52,3 +54,5 @@ private:
     std::vector<std::uint32_t> order_;
     std::vector<std::uint32_t> stack_;
 };
+
+}  // namespace study
