@@ -140,10 +140,9 @@ ExactFigures startExactFigures(const Settings& settings, const std::optional<Cos
 // Draws one plot from its gnuplot script. False, with a message, when
 // gnuplot failed; the file is then not written.
 bool draw(OutputFile& file, const std::string& script) {
-    const std::string problem = runGnuplot(script, file);
-    if (!problem.empty()) {
+    if (const std::optional<std::string> problem = runGnuplot(script, file)) {
         file.discard();
-        std::cerr << "bst-heights: no plot drawn: " << problem << '\n';
+        std::cerr << "bst-heights: no plot drawn: " << *problem << '\n';
         return false;
     }
     file.commit();

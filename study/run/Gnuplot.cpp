@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -41,8 +42,8 @@ public:
         }
     }
 
-    // Empty when the script is written whole, else why not.
-    std::string write(const std::string& script) {
+    // Nothing when the script is written whole, else why not.
+    std::optional<std::string> write(const std::string& script) {
         if (fd_ < 0) {
             return "cannot write the gnuplot script: " + systemError(errno);
         }
@@ -50,7 +51,10 @@ public:
         const int error = errno;
         close(fd_);
         fd_ = -1;
-        return written ? std::string() : "cannot write the gnuplot script: " + systemError(error);
+        if (!written) {
+            return "cannot write the gnuplot script: " + systemError(error);
+        }
+        return std::nullopt;
     }
 
     std::string& path() { return path_; }
@@ -108,9 +112,9 @@ std::string firstMessage(const std::string& messages) {
 
 }  // namespace
 
-std::string runGnuplot(const std::string& script, OutputFile& output) {
+std::optional<std::string> runGnuplot(const std::string& script, OutputFile& output) {
     ScriptFile file;
-    if (std::string problem = file.write(script); !problem.empty()) {
+    if (std::optional<std::string> problem = file.write(script)) {
         return problem;
     }
     int errors[2];
@@ -135,7 +139,7 @@ std::string runGnuplot(const std::string& script, OutputFile& output) {
         const std::string first = firstMessage(messages);
         return "gnuplot failed" + (first.empty() ? std::string() : ": " + first);
     }
-    return {};
+    return std::nullopt;
 }
 
 }  // namespace study

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "study/run/OutputFile.h"
@@ -7,8 +8,8 @@
 namespace study {
 
 // Runs gnuplot (found on PATH, started without a shell) on `script`, with
-// its output going to `output` and its messages read back. Returns an empty
-// string on success, or why the plot was not drawn in one line.
-std::string runGnuplot(const std::string& script, OutputFile& output);
+// its output going to `output` and its messages read back. Returns nothing
+// when the plot is drawn, else why not in one line.
+std::optional<std::string> runGnuplot(const std::string& script, OutputFile& output);
 
 }  // namespace study
