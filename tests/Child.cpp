@@ -1,7 +1,7 @@
 #include "Child.h"
 
-Command sampleCommand(const std::string& path) {
-    Command command;
+check::Command sampleCommand(const std::string& path) {
+    check::Command command;
 #if defined(SAMPLE_LAUNCHER)
     command.words.push_back(SAMPLE_LAUNCHER);
 #endif
@@ -12,9 +12,9 @@ Command sampleCommand(const std::string& path) {
     return command;
 }
 
-Transcript runThroughPipes(const std::string& path, std::string_view input, std::chrono::milliseconds timeout) {
-    Transcript run = transcriptOf(sampleCommand(path), input, timeout);
-    if (run.stopped != Transcript::Stop::None) {
+check::Transcript runThroughPipes(const std::string& path, std::string_view input, std::chrono::milliseconds timeout) {
+    check::Transcript run = check::transcriptOf(sampleCommand(path), input, timeout);
+    if (run.stopped != check::Transcript::Stop::None) {
         run.output += "<timed out>";
     }
     return run;

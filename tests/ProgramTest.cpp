@@ -14,7 +14,7 @@ using namespace std::chrono_literals;
 
 TEST(Program, ScriptedSessionsThroughPipes) {
     for (const Session& s : deterministicSessions()) {
-        const Transcript run = runThroughPipes(s.texts->program, s.input);
+        const check::Transcript run = runThroughPipes(s.texts->program, s.input);
         EXPECT_TRUE(sameText(run.output, s.output)) << s.texts->program << ": " << s.name;
         EXPECT_EQ(run.status, 1) << s.texts->program << ": " << s.name;
     }
@@ -31,7 +31,7 @@ TEST(Program, CtrlZEndsInputOnlyOnWindows) {
 #else
         const std::string expected = m + height + m + "[?? UNKNOWN COMMAND]:\n" + m + height + m + "[QUIT]:\n";
 #endif
-        const Transcript run = runThroughPipes(texts->program, "h\x1ah q\n");
+        const check::Transcript run = runThroughPipes(texts->program, "h\x1ah q\n");
         EXPECT_TRUE(sameText(run.output, expected)) << texts->program;
         EXPECT_EQ(run.status, 1) << texts->program;
     }
@@ -109,7 +109,7 @@ TEST(Program, HundredThousandDateChain) {
     const std::string cleared = texts.clear + texts.menu + texts.displayHeader + "\n";
 
     const std::chrono::milliseconds deadline = chainDeadline(texts.program, dates);
-    const Transcript run = runThroughPipes(texts.program, chain + "d h c d q\n", deadline);
+    const check::Transcript run = runThroughPipes(texts.program, chain + "d h c d q\n", deadline);
     EXPECT_EQ(run.status, 1);
     const std::size_t listed = run.output.find(texts.displayHeader + listing + "\n");
     ASSERT_NE(listed, std::string::npos) << run.output.substr(run.output.size() - 300);
@@ -117,7 +117,7 @@ TEST(Program, HundredThousandDateChain) {
     EXPECT_EQ(run.output.substr(afterListing), texts.menu + height + texts.menu + cleared + texts.menu + "[QUIT]:\n");
 
     // Q with the chain still in place: its release must not recurse either.
-    const Transcript quit = runThroughPipes(texts.program, chain + "q\n", deadline);
+    const check::Transcript quit = runThroughPipes(texts.program, chain + "q\n", deadline);
     EXPECT_EQ(quit.status, 1);
     EXPECT_TRUE(quit.output.ends_with(texts.dater + texts.menu + "[QUIT]:\n"));
 }

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+namespace check {
+
 std::string_view nameOf(Group group) {
     switch (group) {
         case Group::Fixed: return "fixed";
@@ -11,15 +13,6 @@ std::string_view nameOf(Group group) {
         case Group::Robust: return "robust";
     }
     return "";
-}
-
-std::optional<Group> groupNamed(std::string_view name) {
-    for (const Group g : allGroups) {
-        if (nameOf(g) == name) {
-            return g;
-        }
-    }
-    return std::nullopt;
 }
 
 std::string_view nameOf(Role role) {
@@ -71,3 +64,5 @@ std::string duration(double seconds) {
     }
     return text;
 }
+
+}  // namespace check

@@ -12,10 +12,11 @@
 // What bst-check runs: checks, each of one group and one program, each
 // reporting on one or more behaviours with the evidence for its verdict.
 
+namespace check {
+
 enum class Group { Fixed, Random, Cost, Robust };
 inline constexpr Group allGroups[] = {Group::Fixed, Group::Random, Group::Cost, Group::Robust};
 std::string_view nameOf(Group group);
-std::optional<Group> groupNamed(std::string_view name);
 
 // Which of the two programs a program under check stands for; its name is
 // also the name of its texts in the session table.
@@ -70,3 +71,5 @@ std::optional<std::string> stoppedRun(const Transcript& run);
 std::string grouped(long long value);
 // "1.23 ms", "45 µs", "2.5 s"
 std::string duration(double seconds);
+
+}  // namespace check

@@ -1,5 +1,7 @@
 #include "check/checks/Checks.h"
 
+namespace check {
+
 std::vector<Check> checksOf(const SessionTable& table, const std::vector<Program>& programs,
                             const std::vector<Group>& groups, const Budget& budget) {
     std::vector<Check> checks;
@@ -17,3 +19,5 @@ std::vector<Check> checksOf(const SessionTable& table, const std::vector<Program
     }
     return checks;
 }
+
+}  // namespace check

@@ -7,6 +7,8 @@
 
 // The checks of each group for one program.
 
+namespace check {
+
 // Every session of the table, byte for byte, with exit status 1.
 std::vector<Check> fixedChecks(const SessionTable& table, const Program& program, const Budget& budget);
 // E's heights against the exact law of the height and its summary worked
@@ -21,3 +23,5 @@ std::vector<Check> robustChecks(const SessionTable& table, const Program& progra
 // The checks of `groups` for each program, in the order groups, programs.
 std::vector<Check> checksOf(const SessionTable& table, const std::vector<Program>& programs,
                             const std::vector<Group>& groups, const Budget& budget);
+
+}  // namespace check

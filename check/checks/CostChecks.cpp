@@ -8,6 +8,7 @@
 #include "check/checks/Required.h"
 #include "check/math/Growth.h"
 
+namespace check {
 namespace {
 
 using std::chrono::milliseconds;
@@ -243,3 +244,5 @@ std::vector<Check> costChecks(const SessionTable& table, const Program& program,
              },
              true, fast ? 2.5 : 1.5}};
 }
+
+}  // namespace check

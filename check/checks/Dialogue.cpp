@@ -2,6 +2,7 @@
 
 #include <thread>
 
+namespace check {
 namespace {
 
 // Input beyond what a pipe holds is written beside the reading, so that a
@@ -12,7 +13,7 @@ constexpr std::size_t pipeHolds = 16 * 1024;
 
 bool Dialogue::answer(std::string_view typed, std::size_t prompts, std::chrono::milliseconds timeout, bool keep) {
     process_.forget(0);
-    seen_ = 0;
+    std::size_t seen = 0;  // prompts arrived
     const auto start = std::chrono::steady_clock::now();
     const auto deadline = start + timeout;
     std::thread writer;
@@ -23,15 +24,15 @@ bool Dialogue::answer(std::string_view typed, std::size_t prompts, std::chrono::
     }
     std::size_t scanned = 0;  // prompts before this byte are counted
     bool arrived = true;
-    while (seen_ < prompts) {
+    while (seen < prompts) {
         if (process_.readSome(deadline) != Process::Read::Data) {
             arrived = false;
             break;
         }
         const std::string& out = process_.output();
-        for (std::size_t at = out.find(letterPrompt_, scanned); at != std::string::npos && seen_ < prompts;
+        for (std::size_t at = out.find(letterPrompt_, scanned); at != std::string::npos && seen < prompts;
              at = out.find(letterPrompt_, scanned)) {
-            ++seen_;
+            ++seen;
             scanned = at + letterPrompt_.size();
         }
         scanned = std::max(scanned, out.size() - std::min(out.size(), letterPrompt_.size() - 1));
@@ -51,10 +52,4 @@ bool Dialogue::answer(std::string_view typed, std::size_t prompts, std::chrono::
     return arrived;
 }
 
-std::size_t occurrences(std::string_view text, std::string_view what) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, at + what.size())) {
-        ++count;
-    }
-    return count;
-}
+}  // namespace check

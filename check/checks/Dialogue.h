@@ -7,6 +7,8 @@
 
 #include "check/run/Process.h"
 
+namespace check {
+
 // A program driven a command at a time: what is typed is sent, and its
 // answer read up to the prompt for the next letter (the table's), within
 // a deadline and timed.
@@ -23,8 +25,6 @@ public:
     const std::string& reply() const { return process_.output(); }
     // How long the last answer took, from sending to its last prompt.
     double seconds() const { return seconds_; }
-    // Prompts of the last answer that had arrived when it ended.
-    std::size_t promptsSeen() const { return seen_; }
 
     Process& process() { return process_; }
 
@@ -32,8 +32,6 @@ private:
     Process process_;
     std::string letterPrompt_;
     double seconds_ = 0;
-    std::size_t seen_ = 0;
 };
 
-// Occurrences of `what` in `text`.
-std::size_t occurrences(std::string_view text, std::string_view what);
+}  // namespace check

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-
+namespace check {
 namespace {
 
 
@@ -58,3 +58,5 @@ std::vector<Experiment> experimentsIn(std::string_view output, const ExperimentT
     }
     return experiments;
 }
+
+}  // namespace check

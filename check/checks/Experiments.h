@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+namespace check {
+
 // E's report read back from a program's output: each experiment's size, its
 // heights in the order of their tree numbers, and the lines that follow the
 // last height, where the summary stands.
@@ -20,3 +22,5 @@ struct ExperimentTexts {
 };
 
 std::vector<Experiment> experimentsIn(std::string_view output, const ExperimentTexts& texts);
+
+}  // namespace check

@@ -5,6 +5,7 @@
 #include "check/checks/Required.h"
 #include "check/run/Difference.h"
 
+namespace check {
 namespace {
 
 // A run that had to be stopped, with the difference so far.
@@ -126,3 +127,5 @@ std::vector<Check> fixedChecks(const SessionTable& table, const Program& program
     }
     return checks;
 }
+
+}  // namespace check

@@ -15,6 +15,7 @@
 #include "study/math/GoodnessOfFit.h"
 #include "study/math/HeightLaw.h"
 
+namespace check {
 namespace {
 
 constexpr long long experimentSizes[] = {100, 1000};
@@ -360,3 +361,5 @@ std::vector<Check> randomChecks(const SessionTable& table, const Program& progra
     return {experimentCheck(program, budget, summaryTexts(table, program.role), lines), timeTestCheck(program, budget),
             seedCheck(program, budget, lines)};
 }
+
+}  // namespace check

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+namespace check {
+
 RequiredMatch matchRequired(std::string_view output, const TableSession& session) {
     RequiredMatch m;
     const std::string_view ours = std::string_view(session.output).substr(0, session.required);
@@ -100,3 +102,5 @@ std::string typedAround(std::string_view input, std::string_view expected, std::
     return "typed before it: \"" + std::string(from > 0 ? "..." : "") + glimpse(input.substr(from, pos - from), 40) +
            "\", then: \"" + glimpse(input.substr(pos), 40) + "\"";
 }
+
+}  // namespace check

@@ -6,6 +6,8 @@
 
 #include "check/table/SessionTable.h"
 
+namespace check {
+
 // How a program's output meets what a session requires: its required
 // bytes in order, any text without a line break where a choice is left
 // open within a line (S's prompt).
@@ -36,3 +38,5 @@ struct Prompts {
 // as ours reads (one letter at the menu, one figure elsewhere), and the
 // bytes typed just before and just after that point.
 std::string typedAround(std::string_view input, std::string_view expected, std::size_t at, const Prompts& prompts);
+
+}  // namespace check

@@ -3,6 +3,7 @@
 #include "check/checks/Checks.h"
 #include "check/checks/Dialogue.h"
 
+namespace check {
 namespace {
 
 using std::chrono::milliseconds;
@@ -227,3 +228,5 @@ std::vector<Check> robustChecks(const SessionTable& table, const Program& progra
     }
     return checks;
 }
+
+}  // namespace check

@@ -5,6 +5,7 @@
 #include <exception>
 #include <thread>
 
+namespace check {
 namespace {
 
 Result runOne(const Check& check) {
@@ -46,3 +47,5 @@ std::vector<Result> runChecks(const std::vector<Check>& checks, unsigned jobs) {
     }
     return results;
 }
+
+}  // namespace check

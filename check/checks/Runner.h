@@ -4,6 +4,8 @@
 
 #include "check/checks/Check.h"
 
+namespace check {
+
 // Runs checks, `jobs` at a time, the longest first; timed checks then run
 // one by one with nothing beside them. A check that throws fails with the
 // exception's message.
@@ -14,3 +16,5 @@ struct Result {
 };
 
 std::vector<Result> runChecks(const std::vector<Check>& checks, unsigned jobs);
+
+}  // namespace check

@@ -9,6 +9,7 @@
 #include "help/HelpFormat.h"
 #include "check/cli/Version.h"
 
+namespace check {
 namespace {
 
 // The table installed beside the tool: share/bst-check/ next to its bin/
@@ -119,7 +120,7 @@ void defineOptions(CLI::App& app, OptionValues& v) {
     app.add_option("--jobs", s.jobs, "Programs run at once (default: one a core, at most 8); timed checks "
                                      "always run alone")
         ->check(CLI::Range(1U, 256U))->option_text("N");
-    app.set_version_flag("-V,--version", std::string("bst-check ") + checkVersion(), "Print the version, then stop");
+    app.set_version_flag("-V,--version", std::string("bst-check ") + version(), "Print the version, then stop");
     app.footer(helpFooter(help::terminalWidth()));
 }
 
@@ -161,3 +162,5 @@ std::optional<Settings> readCommandLine(int argc, char** argv) {
     }
     return s;
 }
+
+}  // namespace check

@@ -16,6 +16,8 @@ namespace CLI {
 class App;
 }
 
+namespace check {
+
 inline constexpr int statusHolds = 0;        // every behaviour checked holds
 inline constexpr int statusFails = 1;        // one or more fail
 inline constexpr int statusBadArgument = 2;  // the command line, a program or the table is wrong,
@@ -56,3 +58,5 @@ std::optional<Settings> readCommandLine(int argc, char** argv);
 // The command that starts `path` through `launcher` ("wine {}": {} stands
 // for the path, which is added at the end when no word holds {}).
 Command commandFor(const std::string& launcher, const std::string& path, bool crlf);
+
+}  // namespace check

@@ -1,6 +1,10 @@
 #include "check/cli/Version.h"
 
+namespace check {
+
 // The build defines it from the project's version.
-const char* checkVersion() {
+const char* version() {
     return BST_CHECK_VERSION;
 }
+
+}  // namespace check

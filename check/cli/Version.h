@@ -1,4 +1,8 @@
 #pragma once
 
+namespace check {
+
 // The tool's version, the project's own ("1.0.0"), for --version.
-const char* checkVersion();
+const char* version();
+
+}  // namespace check

@@ -16,6 +16,7 @@
 #include "check/report/JUnit.h"
 #include "check/report/TextReport.h"
 
+namespace check {
 namespace {
 
 // An interrupted check ends the programs it runs (each in a process group
@@ -79,9 +80,8 @@ int afterFlush(int status) {
     return status;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The whole run, from the command line to the exit status.
+int run(int argc, char** argv) {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         std::signal(signal, onSignal);
     }
@@ -92,4 +92,11 @@ int main(int argc, char** argv) {
         std::cerr << "bst-check: " << e.what() << '\n';
     }
     return statusBadArgument;
+}
+
+}  // namespace
+}  // namespace check
+
+int main(int argc, char** argv) {
+    return check::run(argc, argv);
 }

@@ -1,5 +1,7 @@
 #include "check/math/Growth.h"
 
+namespace check {
+
 double slope(const std::vector<double>& x, const std::vector<double>& y) {
     const auto n = static_cast<double>(x.size());
     if (x.size() < 2) {
@@ -17,3 +19,5 @@ double slope(const std::vector<double>& x, const std::vector<double>& y) {
     }
     return sxx == 0 ? 0 : sxy / sxx;
 }
+
+}  // namespace check

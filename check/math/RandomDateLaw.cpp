@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+namespace check {
 namespace {
 
 constexpr int draws = 32768;  // each draw is uniform on 0..32767
@@ -108,3 +109,5 @@ CellsFit cellsFit(const std::vector<std::int64_t>& counts, const Cells& cells) {
     fit.pValue = boost::math::gamma_q(fit.degreesOfFreedom / 2.0, fit.chiSquare / 2);
     return fit;
 }
+
+}  // namespace check

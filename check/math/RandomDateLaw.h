@@ -8,6 +8,8 @@
 // 12, a day that fits its month, 29 February only in leap years (year 0
 // counts as one), each figure a 15-bit draw taken modulo its range.
 
+namespace check {
+
 bool isRandomDate(std::int64_t year, std::int64_t month, std::int64_t day);
 
 // The chance that two random dates are the same date.
@@ -42,3 +44,5 @@ struct CellsFit {
 CellsFit cellsFit(const std::vector<std::int64_t>& counts, const Cells& cells);
 ListedLaw listedLaw(int count);
 std::size_t dayCell(std::int64_t month, std::int64_t day);
+
+}  // namespace check

@@ -6,6 +6,8 @@
 
 #include "console/Summary.h"
 
+namespace check {
+
 std::vector<Figure> fastSummary(std::span<const int> heights) {
     const Summary s = summarize(heights, Bounds::Strict);
     return {{"mean", s.mean},
@@ -44,3 +46,5 @@ bool showsValue(std::string_view text, double value) {
     const double unit = std::pow(10.0, std::floor(std::log10(std::fabs(shown))) - 5);
     return std::fabs(shown - value) <= unit / 2 * (1 + 1e-6);
 }
+
+}  // namespace check

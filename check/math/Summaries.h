@@ -13,6 +13,8 @@
 // fractions of 200; the slow program's are inclusive and give percentages
 // of its first 20.
 
+namespace check {
+
 struct Figure {
     std::string name;  // what the figure is, for a message
     double value;
@@ -31,3 +33,5 @@ std::string printed(double value);
 // `value` to the digits it prints: a last digit that another order of the
 // same sums would round the other way is allowed.
 bool showsValue(std::string_view text, double value);
+
+}  // namespace check

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+namespace check {
 namespace {
 
 // The length of the UTF-8 sequence at `at`, or 0 when it is not one.
@@ -103,3 +104,5 @@ void writeJUnit(std::ostream& out, const std::vector<Result>& results, double se
     }
     out << "</testsuites>\n";
 }
+
+}  // namespace check

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+namespace check {
 namespace {
 
 std::size_t widestBehaviour(const std::vector<const Check*>& checks) {
@@ -124,3 +125,5 @@ void writeList(std::ostream& out, const std::vector<Check>& checks) {
         }
     }
 }
+
+}  // namespace check

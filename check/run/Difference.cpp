@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+namespace check {
 namespace {
 
 constexpr std::size_t contextLines = 2;
@@ -69,3 +70,5 @@ std::string differenceOf(std::string_view actual, std::string_view expected) {
            std::to_string(expected.size()) + " bytes, got " + std::to_string(actual.size()) + "\nexpected:\n" +
            excerpt(expected, from, first, line) + "actual:\n" + excerpt(actual, from, first, line);
 }
+
+}  // namespace check

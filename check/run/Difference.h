@@ -3,8 +3,12 @@
 #include <string>
 #include <string_view>
 
+namespace check {
+
 // Where a program's output first departs from the expected text, for a
 // person to read: the first differing line, a few lines around it on both
 // sides, and both lengths. Empty when the texts are the same. Holds up on
 // outputs of many megabytes, where a whole diff would not.
 std::string differenceOf(std::string_view actual, std::string_view expected);
+
+}  // namespace check

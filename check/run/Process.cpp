@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <thread>
 
+namespace check {
 namespace {
 
 // The programs running, each the leader of its own process group; 0 marks
@@ -288,3 +289,5 @@ std::string describeStatus(int status) {
     }
     return "exit status " + std::to_string(status);
 }
+
+}  // namespace check

@@ -13,6 +13,8 @@
 // another program driving it sees it. Every wait has a deadline, so a
 // program that never answers is reported instead of waited for.
 
+namespace check {
+
 // What to start: the words of the command line (a launcher's, such as
 // "wine", then the program's path), and whether the program ends its lines
 // with CR LF, as a Windows program does: those are then read as LF.
@@ -81,3 +83,5 @@ void endAllPrograms() noexcept;
 
 // "exit status 0", "killed by signal 11 (Segmentation fault)", ...
 std::string describeStatus(int status);
+
+}  // namespace check

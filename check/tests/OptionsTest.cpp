@@ -6,6 +6,7 @@
 #include "help/HelpFormat.h"
 #include "check/cli/Options.h"
 
+namespace check {
 namespace {
 
 std::optional<Settings> read(std::vector<std::string> words) {
@@ -42,3 +43,5 @@ TEST(Options, HelpIsWrappedToTheWidth) {
 }
 
 }  // namespace
+
+}  // namespace check

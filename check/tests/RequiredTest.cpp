@@ -4,6 +4,7 @@
 
 #include "check/checks/Required.h"
 
+namespace check {
 namespace {
 
 TableSession sessionOf(const std::string& output) {
@@ -53,3 +54,5 @@ TEST(Required, RefusesMarksWithoutAChoice) {
 }
 
 }  // namespace
+
+}  // namespace check

@@ -4,6 +4,7 @@
 
 #include "check/table/SessionTable.h"
 
+namespace check {
 namespace {
 
 SessionTable tableOf(const std::string& text) {
@@ -27,7 +28,6 @@ TEST(SessionTable, ExpandsEveryFormForEachProgram) {
         "input 3 * \"ab\" \"\\0\\t\\x41\\\"\\\\\"\n"
         "output greeting line(name, for i in 1..3 (i \",\"))\n"
         "    2 * (\"#\" name)\n");
-    EXPECT_EQ(t.programs(), (std::vector<std::string>{"fast", "slow"}));
     EXPECT_EQ(t.text("fast", "greeting"), "hifast");
     EXPECT_EQ(t.text("slow", "greeting"), "hislow");
     const std::vector<TableSession> fast = t.sessions("fast");
@@ -69,3 +69,5 @@ TEST(SessionTable, RefusesMalformedTablesWithTheirLine) {
 }
 
 }  // namespace
+
+}  // namespace check

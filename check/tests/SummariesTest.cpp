@@ -3,6 +3,7 @@
 #include "check/math/RandomDateLaw.h"
 #include "check/math/Summaries.h"
 
+namespace check {
 namespace {
 
 TEST(Summaries, AFigureShowsItsValueToTheDigitsPrinted) {
@@ -37,3 +38,5 @@ TEST(RandomDateLaw, DatesRandomizeCanMake) {
 }
 
 }  // namespace
+
+}  // namespace check

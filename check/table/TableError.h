@@ -1,0 +1,14 @@
+#pragma once
+
+#include <stdexcept>
+
+namespace check {
+
+// A session table that cannot be read: the file and line, and what is
+// wrong there.
+class TableError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+}  // namespace check
