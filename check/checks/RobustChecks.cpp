@@ -1,4 +1,6 @@
 #include <charconv>
+#include <optional>
+#include <span>
 
 #include "check/checks/Checks.h"
 #include "check/checks/Dialogue.h"
@@ -7,6 +9,8 @@ namespace check {
 namespace {
 
 using std::chrono::milliseconds;
+
+constexpr std::size_t writeLimit = 64U << 20;  // past this, a program writes on and on
 
 // The table's texts the checks wait for.
 struct Texts {
@@ -25,7 +29,7 @@ Texts textsOf(const SessionTable& table, Role role) {
 Check endsCheck(const Program& program, const Budget& budget, std::string behaviour, std::string typed) {
     return {Group::Robust, program.role, {std::move(behaviour)},
             [command = program.command, typed = std::move(typed), deadline = budget.deadline(milliseconds(20'000))] {
-                const Transcript run = transcriptOf(command, typed, deadline, 64 << 20);
+                const Transcript run = transcriptOf(command, typed, deadline, writeLimit);
                 if (const auto why = stoppedRun(run)) {
                     return std::vector<Outcome>{{false, *why, ""}};
                 }
@@ -44,78 +48,101 @@ struct Waiting {
     std::string_view prompt, answer;
 };
 
+// Reads until the program has been quiet for `quiet`, its output ends or
+// the deadline passes; Data when it wrote past the limit.
+Process::Read readUntilQuiet(Process& p, std::chrono::steady_clock::time_point end, milliseconds quiet) {
+    Process::Read r = Process::Read::Data;
+    while ((r = p.readSome(std::min(end, std::chrono::steady_clock::now() + quiet))) == Process::Read::Data) {
+        if (p.output().size() > writeLimit) {
+            break;
+        }
+    }
+    return r;
+}
+
+// The run ended on its own, after D or before the menu came back.
+Outcome endedVerdict(Process& p, milliseconds deadline, bool listed) {
+    const int status = p.wait(deadline);
+    if (status >= Process::signalled) {
+        return {false, describeStatus(status), ""};
+    }
+    Outcome o{true, "the run ended, " + describeStatus(status) +
+                        (listed ? ", after D" : ", before the menu came back: the tree is lost"), ""};
+    o.notes.emplace_back("a bad number", "the run ends (the tree is lost)");
+    return o;
+}
+
+// The menu is back after D: `kept` must be listed.
+Outcome keptVerdict(const std::string& output, std::size_t listedFrom, const std::string& kept) {
+    const std::string shownKept = kept.substr(0, kept.find('\n'));
+    const bool listed = output.find(kept, listedFrom) != std::string::npos;
+    return {listed, listed ? "the menu came back, D lists " + shownKept + ": the tree kept"
+                           : "the menu came back, but D no longer lists " + shownKept +
+                                 ", typed before: the tree was not kept",
+            ""};
+}
+
+// The prompt among `prompts` that the output ends with, if any.
+const Waiting* waitingAt(const std::string& output, std::span<const Waiting> prompts) {
+    for (const Waiting& candidate : prompts) {
+        if (output.ends_with(candidate.prompt)) {
+            return &candidate;
+        }
+    }
+    return nullptr;
+}
+
 // Odd bytes typed into a command after a date was inserted, then the
 // dialogue driven by what the program asks until the menu is back, then D:
 // the date must still be listed. Whether the program skipped a token, a
 // line or the command does not matter; ending the run there is allowed,
-// and noted.
+// and noted. `quiet`: how long the program is left still before its last
+// words are read as a prompt.
+Outcome drivenVerdict(const Command& command, const RobustCase& robust, const Texts& texts, milliseconds deadline,
+                      milliseconds quiet) {
+    const Waiting prompts[] = {{texts.letter, "d\n"}, {texts.month, "3\n"}, {texts.day, "7\n"},
+                               {texts.year, "2011\n"}, {texts.n, "0\n"}, {texts.count, ""}};
+    Process p(command);
+    p.send(robust.input);
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    std::size_t listedFrom = std::string::npos;  // where D's answer starts, once D is typed
+    for (int steps = 0; steps < 40; ++steps) {
+        const Process::Read r = readUntilQuiet(p, end, quiet);
+        const std::string bytes = grouped(static_cast<long long>(p.output().size())) + " bytes";
+        if (r == Process::Read::Data) {
+            return {false, "still writing past " + bytes + ": it repeats without end", ""};
+        }
+        if (r == Process::Read::End) {
+            return endedVerdict(p, deadline, listedFrom != std::string::npos);
+        }
+        if (std::chrono::steady_clock::now() >= end) {
+            return {false, "no answer within the deadline, after " + bytes, ""};
+        }
+        const Waiting* w = waitingAt(p.output(), prompts);
+        if (w == nullptr) {
+            continue;  // busy, or writing slowly
+        }
+        if (w->prompt == texts.letter && listedFrom != std::string::npos) {
+            return keptVerdict(p.output(), listedFrom, robust.kept);
+        }
+        if (w->answer.empty()) {
+            Outcome o{true, "asks for T's count again (not answered: any count replaces the tree)", ""};
+            o.notes.emplace_back("a bad number at T's count", "asks again");
+            return o;
+        }
+        if (w->prompt == texts.letter) {
+            listedFrom = p.output().size();
+        }
+        p.send(w->answer);
+    }
+    return {false, "the menu did not come back after 40 answers", ""};
+}
+
 Check drivenCheck(const Program& program, const Budget& budget, const RobustCase& robust, const Texts& texts) {
     return {Group::Robust, program.role, {robust.name},
             [command = program.command, robust, texts, deadline = budget.deadline(milliseconds(20'000)),
              quiet = budget.deadline(milliseconds(200))] {
-                const Waiting prompts[] = {{texts.letter, "d\n"}, {texts.month, "3\n"}, {texts.day, "7\n"},
-                                           {texts.year, "2011\n"}, {texts.n, "0\n"}, {texts.count, ""}};
-                const std::string kept = robust.kept;
-                const std::string shownKept = kept.substr(0, kept.find('\n'));
-                Process p(command);
-                p.send(robust.input);
-                const auto end = std::chrono::steady_clock::now() + deadline;
-                std::size_t listedFrom = std::string::npos;
-                for (int steps = 0; steps < 40; ++steps) {
-                    Process::Read r = Process::Read::Data;
-                    while ((r = p.readSome(std::min(end, std::chrono::steady_clock::now() + quiet))) ==
-                           Process::Read::Data) {
-                        if (p.output().size() > (64U << 20)) {
-                            return std::vector<Outcome>{{false, "still writing past " +
-                                                                    grouped(static_cast<long long>(p.output().size())) +
-                                                                    " bytes: it repeats without end", ""}};
-                        }
-                    }
-                    if (r == Process::Read::End) {
-                        const int status = p.wait(deadline);
-                        if (status >= Process::signalled) {
-                            return std::vector<Outcome>{{false, describeStatus(status), ""}};
-                        }
-                        Outcome o{true, "the run ended, " + describeStatus(status) +
-                                            (listedFrom == std::string::npos ? ", before the menu came back: the tree is lost"
-                                                                             : ", after D"), ""};
-                        o.notes.emplace_back("a bad number", "the run ends (the tree is lost)");
-                        return std::vector<Outcome>{o};
-                    }
-                    if (std::chrono::steady_clock::now() >= end) {
-                        return std::vector<Outcome>{{false, "no answer within the deadline, after " +
-                                                                grouped(static_cast<long long>(p.output().size())) +
-                                                                " bytes", ""}};
-                    }
-                    const Waiting* w = nullptr;
-                    for (const Waiting& candidate : prompts) {
-                        if (p.output().ends_with(candidate.prompt)) {
-                            w = &candidate;
-                            break;
-                        }
-                    }
-                    if (w == nullptr) {
-                        continue;  // busy, or writing slowly
-                    }
-                    if (w->prompt == texts.letter && listedFrom != std::string::npos) {
-                        const bool listed = p.output().find(kept, listedFrom) != std::string::npos;
-                        return std::vector<Outcome>{{listed, listed ? "the menu came back, D lists " + shownKept +
-                                                                          ": the tree kept"
-                                                                    : "the menu came back, but D no longer lists " +
-                                                                          shownKept + ", typed before: the tree was not kept",
-                                                     ""}};
-                    }
-                    if (w->answer.empty()) {
-                        Outcome o{true, "asks for T's count again (not answered: any count replaces the tree)", ""};
-                        o.notes.emplace_back("a bad number at T's count", "asks again");
-                        return std::vector<Outcome>{o};
-                    }
-                    if (w->prompt == texts.letter) {
-                        listedFrom = p.output().size();
-                    }
-                    p.send(w->answer);
-                }
-                return std::vector<Outcome>{{false, "the menu did not come back after 40 answers", ""}};
+                return std::vector<Outcome>{drivenVerdict(command, robust, texts, deadline, quiet)};
             },
             false, 0.5};
 }
@@ -128,28 +155,52 @@ std::string listingOf(int dates) {
     return listing + "\n";
 }
 
+// "i 1 1 YEAR" for each year from `first` to `last`.
+std::string chainInsertions(int first, int last) {
+    std::string typed;
+    for (int year = first; year <= last; ++year) {
+        typed += "i 1 1 " + std::to_string(year) + "\n";
+    }
+    return typed;
+}
+
+// Types the chain 1/1/1 to 1/1/`dates`; what went wrong, if anything.
+std::optional<Outcome> typeChain(Dialogue& d, const Budget& budget, int dates) {
+    // Typing a chain costs the square of its length: a tenth of it, timed,
+    // sets the deadline of the rest.
+    if (!d.answer(chainInsertions(1, dates / 10), static_cast<std::size_t>(dates / 10) + 1,
+                  budget.deadline(milliseconds(120'000)), false)) {
+        return Outcome{false, "no answer to the first " + grouped(dates / 10) + " dates within the deadline", ""};
+    }
+    const auto rest = budget.deadline(milliseconds(60'000)) + milliseconds(static_cast<long long>(400'000 * d.seconds()));
+    if (!d.answer(chainInsertions(dates / 10 + 1, dates), static_cast<std::size_t>(dates - dates / 10), rest, false)) {
+        return Outcome{false, "no answer to all " + grouped(dates) + " dates within " + duration(rest.count() / 1e3), ""};
+    }
+    return std::nullopt;
+}
+
+// H on the chain must answer `dates`; what went wrong, if anything.
+std::optional<Outcome> heightOfChain(Dialogue& d, const std::string& heightIntro, int dates, milliseconds shortly) {
+    const bool answered = d.answer("h\n", 1, shortly);
+    const std::size_t at = d.reply().find(heightIntro);
+    long long h = -1;
+    if (at != std::string::npos) {
+        std::from_chars(d.reply().data() + at + heightIntro.size(), d.reply().data() + d.reply().size(), h);
+    }
+    if (!answered || h != dates) {
+        return Outcome{false, "H " + (answered ? "answered " + grouped(h) : "did not answer within the deadline") +
+                                  ", " + grouped(dates) + " being due", ""};
+    }
+    return std::nullopt;
+}
+
 // The long chain, command by command: typed whole, then listed, measured
 // (the fast program only: the slow height of a chain never ends, by
 // design) and left with Q, which must release it.
 Outcome chainVerdict(const Program& program, const Texts& texts, const Budget& budget, int dates) {
-    const std::string& heightIntro = texts.heightIntro;
     Dialogue d(program.command, texts.letter);
-    std::string typed;
-    for (int year = 1; year <= dates / 10; ++year) {
-        typed += "i 1 1 " + std::to_string(year) + "\n";
-    }
-    // Typing a chain costs the square of its length: a tenth of it, timed,
-    // sets the deadline of the rest.
-    if (!d.answer(typed, static_cast<std::size_t>(dates / 10) + 1, budget.deadline(milliseconds(120'000)), false)) {
-        return {false, "no answer to the first " + grouped(dates / 10) + " dates within the deadline", ""};
-    }
-    const auto rest = budget.deadline(milliseconds(60'000)) + milliseconds(static_cast<long long>(400'000 * d.seconds()));
-    typed.clear();
-    for (int year = dates / 10 + 1; year <= dates; ++year) {
-        typed += "i 1 1 " + std::to_string(year) + "\n";
-    }
-    if (!d.answer(typed, static_cast<std::size_t>(dates - dates / 10), rest, false)) {
-        return {false, "no answer to all " + grouped(dates) + " dates within " + duration(rest.count() / 1e3), ""};
+    if (const auto failed = typeChain(d, budget, dates)) {
+        return *failed;
     }
     const auto shortly = budget.deadline(milliseconds(10'000));
     if (!d.answer("d\n", 1, shortly) || d.reply().find(listingOf(dates)) == std::string::npos) {
@@ -157,15 +208,8 @@ Outcome chainVerdict(const Program& program, const Texts& texts, const Budget& b
                            " in order", ""};
     }
     if (program.role == Role::Fast) {
-        const bool answered = d.answer("h\n", 1, shortly);
-        const std::size_t at = d.reply().find(heightIntro);
-        long long h = -1;
-        if (at != std::string::npos) {
-            std::from_chars(d.reply().data() + at + heightIntro.size(), d.reply().data() + d.reply().size(), h);
-        }
-        if (!answered || h != dates) {
-            return {false, "H " + (answered ? "answered " + grouped(h) : "did not answer within the deadline") +
-                               ", " + grouped(dates) + " being due", ""};
+        if (const auto failed = heightOfChain(d, texts.heightIntro, dates, shortly)) {
+            return *failed;
         }
     }
     d.process().send("q\n");

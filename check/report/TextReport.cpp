@@ -62,6 +62,43 @@ void writeNotes(std::ostream& out, const std::vector<Result>& results) {
     }
 }
 
+// A difference that many behaviours share (a typo in a menu) is shown
+// once, under the first, with the others named: the behaviours that
+// failed with each difference, in order.
+using Sharing = std::map<std::string_view, std::vector<std::string_view>>;
+
+Sharing sharingOf(const std::vector<Result>& results) {
+    Sharing sharing;
+    for (const Result& r : results) {
+        for (std::size_t i = 0; i < r.outcomes.size(); ++i) {
+            if (!r.outcomes[i].holds && !r.outcomes[i].detail.empty()) {
+                sharing[r.outcomes[i].detail].push_back(r.check->behaviours[i]);
+            }
+        }
+    }
+    return sharing;
+}
+
+// The lines that show a failure, under its row; `same`: the behaviours
+// that failed with this difference.
+void writeDetail(std::ostream& out, const Outcome& o, std::string_view behaviour,
+                 const std::vector<std::string_view>& same) {
+    if (same.front() != behaviour) {
+        out << "    the same difference as under \"" << same.front() << "\"\n";
+        indented(out, o.typed);
+        return;
+    }
+    indented(out, o.detail);
+    indented(out, o.typed);
+    if (same.size() > 1) {
+        out << "    the same difference in " << same.size() - 1 << " more:";
+        for (std::size_t k = 1; k < same.size(); ++k) {
+            out << (k == 1 ? " \"" : ", \"") << same[k] << '"';
+        }
+        out << '\n';
+    }
+}
+
 }  // namespace
 
 void writeTable(std::ostream& out, const std::vector<Result>& results, double seconds) {
@@ -72,16 +109,7 @@ void writeTable(std::ostream& out, const std::vector<Result>& results, double se
     const std::size_t width = widestBehaviour(checks);
     row(out, "group", "program", "behaviour", width);
     out << "verdict  evidence\n";
-    // A difference that many behaviours share (a typo in a menu) is shown
-    // once, under the first, with the others named.
-    std::map<std::string_view, std::vector<std::string_view>> sharing;
-    for (const Result& r : results) {
-        for (std::size_t i = 0; i < r.outcomes.size(); ++i) {
-            if (!r.outcomes[i].holds && !r.outcomes[i].detail.empty()) {
-                sharing[r.outcomes[i].detail].push_back(r.check->behaviours[i]);
-            }
-        }
-    }
+    const Sharing sharing = sharingOf(results);
     int holds = 0, fails = 0;
     for (const Result& r : results) {
         for (std::size_t i = 0; i < r.outcomes.size(); ++i) {
@@ -89,21 +117,7 @@ void writeTable(std::ostream& out, const std::vector<Result>& results, double se
             row(out, nameOf(r.check->group), nameOf(r.check->role), r.check->behaviours[i], width);
             out << (o.holds ? "holds    " : "FAILS    ") << o.evidence << '\n';
             if (!o.holds && !o.detail.empty()) {
-                const std::vector<std::string_view>& same = sharing[o.detail];
-                if (same.front() != r.check->behaviours[i]) {
-                    out << "    the same difference as under \"" << same.front() << "\"\n";
-                    indented(out, o.typed);
-                } else {
-                    indented(out, o.detail);
-                    indented(out, o.typed);
-                    if (same.size() > 1) {
-                        out << "    the same difference in " << same.size() - 1 << " more:";
-                        for (std::size_t k = 1; k < same.size(); ++k) {
-                            out << (k == 1 ? " \"" : ", \"") << same[k] << '"';
-                        }
-                        out << '\n';
-                    }
-                }
+                writeDetail(out, o, r.check->behaviours[i], sharing.at(o.detail));
             }
             (o.holds ? holds : fails) += 1;
         }

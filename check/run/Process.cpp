@@ -71,6 +71,32 @@ void closeBoth(int fds[2]) {
     _exit(127);
 }
 
+// Forks the child and tracks it; -1 when fork fails or the programs are
+// ending. The signals that end every program are held until the child is
+// tracked: one arriving between fork and track would leave it behind.
+pid_t startTracked(const Command& command, int in[2], int out[2], int report[2]) {
+    sigset_t held, before;
+    sigemptyset(&held);
+    for (const int s : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaddset(&held, s);
+    }
+    pthread_sigmask(SIG_BLOCK, &held, &before);
+    ++starting;
+    const pid_t pid = ending ? -1 : fork();
+    if (pid == 0) {
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        becomeCommand(command, in, out, report);
+    }
+    if (pid > 0) {
+        // Also here, so that the group exists before anyone may signal it.
+        setpgid(pid, pid);
+        track(pid);
+    }
+    --starting;
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return pid;
+}
+
 }  // namespace
 
 Process::Process(const Command& command) : crlf_(command.crlf) {
@@ -85,27 +111,7 @@ Process::Process(const Command& command) : crlf_(command.crlf) {
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(report, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
     }
-    // The signals that end every program are held until this one is
-    // tracked: one arriving between fork and track would leave it behind.
-    sigset_t held, before;
-    sigemptyset(&held);
-    for (const int s : {SIGINT, SIGTERM, SIGHUP}) {
-        sigaddset(&held, s);
-    }
-    pthread_sigmask(SIG_BLOCK, &held, &before);
-    ++starting;
-    pid_ = ending ? -1 : fork();
-    if (pid_ == 0) {
-        pthread_sigmask(SIG_SETMASK, &before, nullptr);
-        becomeCommand(command, in, out, report);
-    }
-    if (pid_ > 0) {
-        // Also here, so that the group exists before anyone may signal it.
-        setpgid(pid_, pid_);
-        track(pid_);
-    }
-    --starting;
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    pid_ = startTracked(command, in, out, report);
     if (pid_ < 0) {
         throw std::runtime_error("fork failed");
     }

@@ -113,7 +113,6 @@ private:
     // NAME = TEXT or NAME(A, B) = TEXT.
     void definition(const Token& name) {
         Definition d;
-        d.line = name.line;
         if (skipped("(")) {
             do {
                 d.parameters.push_back(expect(Token::Kind::Word, "a parameter's name").value);

@@ -29,7 +29,6 @@ struct Part {
 struct Definition {
     std::vector<std::string> parameters;
     Parts parts;
-    int line = 0;
 };
 
 // A session or a robustness case as written.
