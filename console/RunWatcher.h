@@ -14,4 +14,6 @@ public:
     virtual void commandDone(const Variant& variant, char letter, const BST& tree) = 0;
     // After E's summary: the size typed and the 200 heights.
     virtual void experimentDone(std::int32_t n, const Heights& heights) = 0;
+    // After T: how many dates each of its two batches held.
+    virtual void timeTestDone(std::int32_t count) = 0;
 };

@@ -42,7 +42,7 @@ void writeFastSummary(std::ostream& out, const Heights& heights) {
 }
 
 void writeSlowSummary(std::ostream& out, const Heights& heights) {
-    const std::span<const int> first20(heights.data(), 20);
+    const std::span<const int> first20(heights.data(), slowSummaryTrees);
     for (const int h : first20) {
         out << h << std::endl;
     }

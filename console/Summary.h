@@ -1,11 +1,15 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <iosfwd>
 #include <span>
 
 // The heights of the 200 trees of one experiment, tree number i at index i.
 using Heights = std::array<int, 200>;
+
+// How many of the heights, from the first, the slow program's summary covers.
+inline constexpr std::size_t slowSummaryTrees = 20;
 
 enum class Bounds { Strict, Inclusive };
 
@@ -24,5 +28,5 @@ Summary summarize(std::span<const int> heights, Bounds bounds);
 
 // Fast program: all 200 heights, strict bands, fractions, no labels.
 void writeFastSummary(std::ostream& out, const Heights& heights);
-// Slow program: the first 20 heights, inclusive bands, labelled percentages.
+// Slow program: the first slowSummaryTrees heights, inclusive bands, labelled percentages.
 void writeSlowSummary(std::ostream& out, const Heights& heights);

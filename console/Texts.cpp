@@ -49,9 +49,11 @@ constexpr std::string_view slowMenu =
 }  // namespace
 
 const Variant fastVariant{
+    .name = "fast",
     .height = &BST::height,
     .layout = ReaderLayout::Fast,
     .writeSummary = &writeFastSummary,
+    .summaryTrees = std::tuple_size_v<Heights>,
     .menu = fastMenu,
     .displayHeader = "[DISPLAY the list]:\n",
     .insertDone = ">>The dater is stored in the list now.\n",
@@ -65,9 +67,11 @@ const Variant fastVariant{
 };
 
 const Variant slowVariant{
+    .name = "slow",
     .height = &BST::recomputingHeight,
     .layout = ReaderLayout::Slow,
     .writeSummary = &writeSlowSummary,
+    .summaryTrees = slowSummaryTrees,
     .menu = slowMenu,
     .displayHeader = "[DISPLAY the list]:\n\n",
     .insertDone = ">>The date is stored in the list now.\n",

@@ -37,5 +37,8 @@ Outcome runTimeTest(RunState& run) {
         randomize(date);
         run.mainTree.remove(date);
     }
+    if (run.watcher != nullptr) {
+        run.watcher->timeTestDone(count);
+    }
     return Outcome::Continue;
 }

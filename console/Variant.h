@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "console/Summary.h"
@@ -10,9 +11,11 @@
 // operation, the date reader's layout, the summary of E and every text that
 // differs. Texts the two programs share live with their commands.
 struct Variant {
+    std::string_view name;            // "fast" or "slow": what the page calls it
     int (BST::*height)() const;
     ReaderLayout layout;
     void (*writeSummary)(std::ostream& out, const Heights& heights);
+    std::size_t summaryTrees;         // how many of E's heights the summary covers, from the first
 
     std::string_view menu;            // the screen written before "Your choice is: "
     std::string_view displayHeader;   // D, before the listing

@@ -12,6 +12,8 @@
 
 #include "dates/RandomDates.h"
 #include "tree/BST.h"
+#include "console/Variant.h"
+#include "web/program/CommandReport.h"
 #include "web/program/TreeSnapshot.h"
 
 namespace {
@@ -69,12 +71,48 @@ std::vector<std::string> listed(const BST& tree) {
     return lines;
 }
 
-// The snapshot's text of date i, without its line break.
-std::string dateOf(const TreeSnapshot& s, std::size_t i) {
-    const auto from = static_cast<std::size_t>(s.dateStarts[i]);
-    const auto to = static_cast<std::size_t>(s.dateStarts[i + 1]);
-    EXPECT_EQ(s.dateText[to - 1], '\n') << i;
-    return s.dateText.substr(from, to - from - 1);
+// The page's text of each date: dateLines split at its line breaks.
+std::vector<std::string> pageDates(const TreeSnapshot& s) {
+    std::vector<std::string> dates;
+    if (!s.dates.empty()) {
+        std::istringstream in(dateLines(s.dates) + "\n");
+        for (std::string line; std::getline(in, line);) {
+            dates.push_back(line);
+        }
+    }
+    return dates;
+}
+
+// Each node's children are the nodes whose parent it is, on their side of
+// it in key order; the path runs through the marked nodes from the root.
+void expectLinks(const TreeSnapshot& s) {
+    const auto n = static_cast<std::int32_t>(s.dates.size());
+    std::vector<std::int32_t> marked;
+    for (std::int32_t i = 0; i < n; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        for (const std::int32_t child : {s.lefts[at], s.rights[at]}) {
+            if (child >= 0) {
+                EXPECT_EQ(s.parents[static_cast<std::size_t>(child)], i) << i;
+            }
+        }
+        const std::int32_t p = s.parents[at];
+        if (p < 0) {
+            EXPECT_EQ(s.root, i);
+        } else {
+            EXPECT_EQ((i < p ? s.lefts : s.rights)[static_cast<std::size_t>(p)], i) << i;
+        }
+        if (s.onPath[at]) {
+            marked.push_back(i);
+        }
+    }
+    std::vector<std::int32_t> path = s.path;
+    std::sort(path.begin(), path.end());
+    EXPECT_EQ(path, marked);
+    for (std::size_t k = 0; k < s.path.size(); ++k) {
+        EXPECT_EQ(s.depths[static_cast<std::size_t>(s.path[k])], static_cast<std::int32_t>(k) + 1) << k;
+    }
+    const std::int32_t most = s.doublings.empty() ? 0 : *std::max_element(s.doublings.begin(), s.doublings.end());
+    EXPECT_EQ(s.mostDoublings, most);
 }
 
 void expectSnapshotOf(const BST& tree, const std::set<Date>& dates) {
@@ -92,15 +130,12 @@ void expectSnapshotOf(const BST& tree, const std::set<Date>& dates) {
     tree.recomputingHeight(counted);
     EXPECT_EQ(total, counted);
     EXPECT_EQ(s.evaluations, static_cast<double>(counted));
-    const std::vector<std::string> lines = listed(tree);
-    ASSERT_EQ(s.dateStarts.size(), s.dates.size() + 1);
-    EXPECT_EQ(static_cast<std::size_t>(s.dateStarts.back()), s.dateText.size());
-    ASSERT_EQ(lines.size(), s.dates.size());
+    EXPECT_EQ(pageDates(s), listed(tree));
+    expectLinks(s);
     std::vector<int> pathDepths;
     for (std::size_t i = 0; i < s.dates.size(); ++i) {
         const Date& d = s.dates[i];
         EXPECT_EQ(s.depths[i], place.at(d).depth);
-        EXPECT_EQ(dateOf(s, i), lines[i]) << i;
         const TreeNode* parent = place.at(d).parent;
         if (parent == nullptr) {
             EXPECT_EQ(s.parents[i], -1);
@@ -189,6 +224,65 @@ TEST(TreeSnapshot, ChainsOfAnyLength) {
     EXPECT_EQ(s.depths.back(), 20'000);
     EXPECT_EQ(s.doublings.back(), 19'998);
     EXPECT_EQ(s.parents.back(), 19'998);
+    EXPECT_EQ(s.path.size(), 20'000U);
+    EXPECT_EQ(s.rights[19'998], 19'999);
+}
+
+// What the page says of each command: only the letters it describes, in
+// either case, carry words and a count.
+TEST(CommandReport, EachLetterEitherCase) {
+    struct Case {
+        char typed;
+        char letter;
+        bool measuresHeight;
+        const char* did;
+        std::int32_t dates;
+    };
+    // The tree holds 7 dates; T's count or E's n is 40.
+    const Case cases[] = {
+        {'h', 'H', true, "the height of {dates}", 7},  {'H', 'H', true, "the height of {dates}", 7},
+        {'t', 'T', false, "{dates} in and out", 40},   {'e', 'E', false, "200 trees of {dates}", 40},
+        {'D', 'D', false, "{dates} listed", 7},        {'i', 'I', false, "", 7},
+        {'?', '?', false, "", 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const CommandReport r = reportOf(c.typed, 7, 40);
+        EXPECT_EQ(r.typed, c.typed);
+        EXPECT_EQ(r.letter, c.letter);
+        EXPECT_EQ(r.measuresHeight, c.measuresHeight);
+        EXPECT_EQ(r.did, c.did);
+        EXPECT_EQ(r.dates, c.dates);
+    }
+}
+
+// The summary the page shows is the one each program writes: the fast one's
+// first line is its mean of all 200, the slow one's "Average Height: " line
+// its mean of the first 20.
+TEST(CommandReport, ExperimentSummaryAsTheProgramWritesIt) {
+    Heights heights{};
+    for (std::size_t i = 0; i < heights.size(); ++i) {
+        heights[i] = static_cast<int>(7 + (i * 37) % 11);
+    }
+    const auto lineOf = [&](const Variant& variant, const std::string& label) {
+        std::ostringstream out;
+        variant.writeSummary(out, heights);
+        std::istringstream in(out.str());
+        for (std::string line; std::getline(in, line);) {
+            if (line.starts_with(label)) {
+                return line.substr(label.size());
+            }
+        }
+        return std::string("(no line)");
+    };
+    const ExperimentReport fast = experimentReportOf(fastVariant, 1000, heights);
+    EXPECT_EQ(fast.summaryTrees, 200U);
+    EXPECT_EQ(fast.summaryMean, lineOf(fastVariant, ""));
+    const ExperimentReport slow = experimentReportOf(slowVariant, 1000, heights);
+    EXPECT_EQ(slow.summaryTrees, 20U);
+    EXPECT_EQ(slow.summaryMean, lineOf(slowVariant, "Average Height: "));
+    EXPECT_EQ(slow.summarySd, lineOf(slowVariant, "Standard Deviation: "));
+    EXPECT_EQ(slow.n, 1000);
 }
 
 }  // namespace

@@ -35,16 +35,17 @@ std::vector<Visited> preOrder(const TreeNode* root) {
     return order;
 }
 
-// The dates as D lists them, one after another, and where each begins.
-void listDates(TreeSnapshot& snapshot) {
-    std::ostringstream text;
-    snapshot.dateStarts.reserve(snapshot.dates.size() + 1);
-    for (const Date& date : snapshot.dates) {
-        snapshot.dateStarts.push_back(static_cast<std::int32_t>(text.tellp()));
-        writeToConsole(date, text);
+// The nodes marked on the path, from the root down: a node's child on the
+// path is its left one if that is marked, else its right one.
+std::vector<std::int32_t> pathOf(const TreeSnapshot& s) {
+    std::vector<std::int32_t> path;
+    path.reserve(static_cast<std::size_t>(s.height));
+    for (std::int32_t i = s.root; i >= 0;) {
+        path.push_back(i);
+        const std::int32_t left = s.lefts[static_cast<std::size_t>(i)];
+        i = left >= 0 && s.onPath[static_cast<std::size_t>(left)] ? left : s.rights[static_cast<std::size_t>(i)];
     }
-    snapshot.dateStarts.push_back(static_cast<std::int32_t>(text.tellp()));
-    snapshot.dateText = std::move(text).str();
+    return path;
 }
 
 }  // namespace
@@ -68,6 +69,8 @@ TreeSnapshot snapshotOf(const BST& tree) {
     snapshot.height = n > 0 ? height[0] : 0;
     snapshot.dates.resize(n);
     snapshot.parents.resize(n);
+    snapshot.lefts.assign(n, -1);
+    snapshot.rights.assign(n, -1);
     snapshot.depths.resize(n);
     snapshot.onPath.resize(n);
     snapshot.doublings.resize(n);
@@ -92,11 +95,18 @@ TreeSnapshot snapshotOf(const BST& tree) {
         }
         const auto at = static_cast<std::size_t>(rank[i]);
         snapshot.dates[at] = v.node->date;
-        snapshot.parents[at] =
-            v.parent < 0 ? -1 : static_cast<std::int32_t>(rank[static_cast<std::size_t>(v.parent)]);
+        if (v.parent < 0) {
+            snapshot.parents[at] = -1;
+            snapshot.root = static_cast<std::int32_t>(at);
+        } else {
+            const auto p = static_cast<std::size_t>(rank[static_cast<std::size_t>(v.parent)]);
+            snapshot.parents[at] = static_cast<std::int32_t>(p);
+            (v.isLeft ? snapshot.lefts : snapshot.rights)[p] = static_cast<std::int32_t>(at);
+        }
         snapshot.depths[at] = v.depth;
         snapshot.onPath[at] = onPath[i];
         snapshot.doublings[at] = doublings[i];
+        snapshot.mostDoublings = std::max(snapshot.mostDoublings, doublings[i]);
         // A node below the root is evaluated, and each of its evaluations
         // evaluates its two sides and the taller once more; the root's two
         // sides are evaluated once each.
@@ -113,6 +123,18 @@ TreeSnapshot snapshotOf(const BST& tree) {
             snapshot.evaluations += sideTimes * (v.parent >= 0 && rightTaller ? 2 : 1);
         }
     }
-    listDates(snapshot);
+    snapshot.path = pathOf(snapshot);
     return snapshot;
+}
+
+std::string dateLines(const std::vector<Date>& dates) {
+    std::ostringstream text;
+    for (const Date& date : dates) {
+        writeToConsole(date, text);
+    }
+    std::string lines = std::move(text).str();
+    if (!lines.empty()) {
+        lines.pop_back();  // the last date's line break
+    }
+    return lines;
 }

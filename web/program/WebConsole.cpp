@@ -1,19 +1,18 @@
 // The console of the WebAssembly build, the one place where the programs
 // meet the page (or node) instead of a terminal: standard input and output
 // go through the host's `Module.webConsole` (host.js gives node's own), and
-// the tree is posted after each command as one value. A static object installs it all
-// before main, so the programs' own main.cpp runs unchanged. The host may
+// what each command left is posted as one value (PostedValue.h). A static
+// object installs it all before main, so the programs' own main.cpp runs
+// unchanged. The host may
 // suspend a read (Asyncify): the page types when it pleases.
 #include <emscripten.h>
 
-#include <cstddef>
 #include <cstdint>
 #include <iostream>
 #include <streambuf>
-#include <string_view>
 
 #include "console/Menu.h"
-#include "web/program/TreeSnapshot.h"
+#include "web/program/PostedValue.h"
 
 namespace {
 
@@ -36,54 +35,13 @@ EM_JS(int, hostWantsTree, (), {
     return Module["webConsole"].wantsTree() ? 1 : 0;
 });
 
-// The snapshot as the host reads it: a double, then 32-bit words (wasm32's
-// pointers are 32 bits), at the offsets hostTree reads them from.
-struct PostedTree {
-    double evaluations;
-    std::int32_t size;
-    std::int32_t height;
-    std::int32_t command;  // the menu letter as typed
-    const char* program;   // "fast" or "slow"
-    std::int32_t programLength;
-    const std::int32_t* parents;
-    const std::int32_t* depths;
-    const std::uint8_t* onPath;
-    const std::int32_t* doublings;
-    const char* dates;
-    std::int32_t datesLength;
-    const std::int32_t* dateStarts;
-};
-static_assert(sizeof(void*) == 4 && offsetof(PostedTree, size) == 8 && offsetof(PostedTree, height) == 12 &&
-              offsetof(PostedTree, command) == 16 && offsetof(PostedTree, program) == 20 &&
-              offsetof(PostedTree, programLength) == 24 && offsetof(PostedTree, parents) == 28 &&
-              offsetof(PostedTree, depths) == 32 && offsetof(PostedTree, onPath) == 36 &&
-              offsetof(PostedTree, doublings) == 40 && offsetof(PostedTree, dates) == 44 &&
-              offsetof(PostedTree, datesLength) == 48 && offsetof(PostedTree, dateStarts) == 52,
-              "hostTree reads word k of the snapshot at byte 8 + 4k");
+void hostTree(const emscripten::val& tree) {
+    emscripten::val::module_property("webConsole").call<void>("tree", tree);
+}
 
-EM_JS(void, hostTree, (const PostedTree* tree), {
-    const word = (k) => HEAP32[(tree >>> 2) + 2 + k];
-    const size = word(0);
-    const ints = (at, count) => HEAP32.slice(at >>> 2, (at >>> 2) + count);
-    const text = (at, length) => new TextDecoder().decode(HEAPU8.subarray(at, at + length));
-    Module["webConsole"].tree({
-        program : text(word(3), word(4)),
-        command : String.fromCharCode(word(2)),
-        size : size,
-        height : word(1),
-        evaluations : HEAPF64[tree >>> 3],
-        parents : ints(word(5), size),
-        depths : ints(word(6), size),
-        onPath : HEAPU8.slice(word(7), word(7) + size),
-        doublings : ints(word(8), size),
-        dates : text(word(9), word(10)),
-        dateStarts : ints(word(11), size + 1),
-    });
-});
-
-EM_JS(void, hostExperiment, (int n, const int* heights, int count), {
-    Module["webConsole"].experiment({n : n, heights : HEAP32.slice(heights >> 2, (heights >> 2) + count)});
-});
+void hostExperiment(const emscripten::val& experiment) {
+    emscripten::val::module_property("webConsole").call<void>("experiment", experiment);
+}
 
 class HostInput : public std::streambuf {
 protected:
@@ -127,35 +85,35 @@ private:
     char buffer_[65536];
 };
 
+// Posts what each command left. T's count and E's n are told before the
+// command ends; E's heights go as soon as they are known, the tree only when
+// the host wants it.
 class TreeWatcher : public RunWatcher {
 public:
     void commandDone(const Variant& variant, char letter, const BST& tree) override {
-        if (hostWantsTree() == 0) {
-            return;
+        if (experiment_) {
+            hostExperiment(experimentValue(variant, experimentReportOf(variant, counted_, heights_), heights_));
+            experiment_ = false;
         }
-        const TreeSnapshot s = snapshotOf(tree);
-        const std::string_view program = &variant == &slowVariant ? "slow" : "fast";
-        const PostedTree posted{
-            .evaluations = s.evaluations,
-            .size = static_cast<std::int32_t>(s.dates.size()),
-            .height = s.height,
-            .command = static_cast<unsigned char>(letter),
-            .program = program.data(),
-            .programLength = static_cast<std::int32_t>(program.size()),
-            .parents = s.parents.data(),
-            .depths = s.depths.data(),
-            .onPath = s.onPath.data(),
-            .doublings = s.doublings.data(),
-            .dates = s.dateText.data(),
-            .datesLength = static_cast<std::int32_t>(s.dateText.size()),
-            .dateStarts = s.dateStarts.data(),
-        };
-        hostTree(&posted);
+        if (hostWantsTree() != 0) {
+            const TreeSnapshot snapshot = snapshotOf(tree);
+            const auto size = static_cast<std::int32_t>(snapshot.dates.size());
+            hostTree(treeValue(variant, reportOf(letter, size, counted_), snapshot));
+        }
     }
 
     void experimentDone(std::int32_t n, const Heights& heights) override {
-        hostExperiment(n, heights.data(), static_cast<int>(heights.size()));
+        counted_ = n;
+        heights_ = heights;
+        experiment_ = true;
     }
+
+    void timeTestDone(std::int32_t count) override { counted_ = count; }
+
+private:
+    std::int32_t counted_ = 0;
+    Heights heights_{};
+    bool experiment_ = false;
 };
 
 // Standard input and output through the host while the programs run; the

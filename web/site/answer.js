@@ -4,6 +4,7 @@
 // read out, without the menu, by the strip's own live region. While a
 // command asks for more (a date's month) the strip shows it so far. Where
 // the terminal is being used, the strip is brought into view.
+import { grouped } from "./format.js";
 import { bringIntoView } from "./into-view.js";
 
 const PROMPT = "Your choice is: ";
@@ -11,7 +12,6 @@ const KEPT_CHARS = 64 * 1024;  // of one answer; a longer one keeps its end
 const SHOWN_LINES = 400;
 const SPOKEN_LINES = 12;
 
-const grouped = (n) => n.toLocaleString("en-US");
 const decoder = new TextDecoder("latin1");
 
 function countLines(text, end) {
@@ -70,7 +70,7 @@ export class Answer {
     this.stretch = text;
   }
 
-  // The command that the stretch answers (its letter as typed).
+  // The command that the stretch answers (its letter as the menu writes it).
   commandDone(letter) {
     this.letter = letter;
   }
@@ -108,7 +108,7 @@ export class Answer {
   }
 
   titleText() {
-    return this.letter ? `The answer to ${this.letter.toUpperCase()}` : "The last answer";
+    return this.letter ? `The answer to ${this.letter}` : "The last answer";
   }
 
   show(title, lines, cut) {

@@ -3,38 +3,25 @@
 // growth the slow height follows (drawn through the slow program's dots)
 // and the fast one's flat line (its cost grows with the nodes, not the
 // height).
-const SVG = "http://www.w3.org/2000/svg";
+import { svg } from "./dom.js";
+import { durationText } from "./format.js";
 const W = 560;
 const H = 260;
 const PAD = { left: 64, right: 16, top: 14, bottom: 40 };
 const FLOOR_MS = 0.01;
 
-function node(name, attributes, text) {
-  const e = document.createElementNS(SVG, name);
-  for (const [k, v] of Object.entries(attributes)) {
-    e.setAttribute(k, String(v));
-  }
-  if (text !== undefined) {
-    e.textContent = text;
-  }
-  return e;
-}
-
-function msText(ms) {
-  return ms >= 1000 ? `${+(ms / 1000).toPrecision(3)} s` : ms >= 1 ? `${+ms.toPrecision(3)} ms` : `${+ms.toPrecision(2)} ms`;
-}
-
 export class CostPanel {
   constructor(chart) {
     this.chart = chart;
-    this.points = [];  // {program, height, ms}
+    this.points = [];  // {program, recomputes, height, ms}
     this.render();
   }
 
   // A stopwatch entry; only H's are kept.
   add(entry) {
-    if (entry.letter.toUpperCase() === "H" && entry.height > 0) {
-      this.points.push({ program: entry.program, height: entry.height, ms: Math.max(FLOOR_MS, entry.ms) });
+    if (entry.measuresHeight && entry.height > 0) {
+      this.points.push({ program: entry.program, recomputes: entry.heightRecomputes, height: entry.height,
+                         ms: Math.max(FLOOR_MS, entry.ms) });
       this.render();
     }
   }
@@ -43,7 +30,7 @@ export class CostPanel {
   // without one: the geometric mean over the dots that took at least a fifth
   // of the longest, since a short H's time is mostly the page's own work.
   slowFactor() {
-    const slow = this.points.filter((p) => p.program === "slow");
+    const slow = this.points.filter((p) => p.recomputes);
     if (slow.length === 0) {
       return null;
     }
@@ -72,19 +59,19 @@ export class CostPanel {
     hi = Math.ceil(Math.max(hi + 0.3, lo + 1));
     const x = (h) => PAD.left + (h - hMin) / (hMax - hMin) * (W - PAD.left - PAD.right);
     const y = (ms) => PAD.top + (hi - Math.log10(ms)) / (hi - lo) * (H - PAD.top - PAD.bottom);
-    const svg = node("svg", { viewBox: `0 0 ${W} ${H}`, class: "cost-svg", role: "img",
+    const chart = svg("svg", { viewBox: `0 0 ${W} ${H}`, class: "cost-svg", role: "img",
                               "aria-label": this.summary(c) });
-    const grid = node("g", { class: "grid" });
+    const grid = svg("g", { class: "grid" });
     for (let k = lo; k <= hi; k++) {
-      grid.append(node("line", { x1: PAD.left, x2: W - PAD.right, y1: y(10 ** k), y2: y(10 ** k) }),
-                  node("text", { x: PAD.left - 6, y: y(10 ** k) + 4, class: "tick y" }, msText(10 ** k)));
+      grid.append(svg("line", { x1: PAD.left, x2: W - PAD.right, y1: y(10 ** k), y2: y(10 ** k) }),
+                  svg("text", { x: PAD.left - 6, y: y(10 ** k) + 4, class: "tick y" }, durationText(10 ** k)));
     }
     const step = Math.max(1, Math.ceil((hMax - hMin) / 10));
     for (let h = Math.ceil(hMin); h <= hMax; h += step) {
-      grid.append(node("text", { x: x(h), y: H - PAD.bottom + 16, class: "tick x" }, String(h)));
+      grid.append(svg("text", { x: x(h), y: H - PAD.bottom + 16, class: "tick x" }, String(h)));
     }
-    grid.append(node("text", { x: (PAD.left + W - PAD.right) / 2, y: H - 6, class: "axis-title" }, "the tree's height"));
-    svg.append(grid);
+    grid.append(svg("text", { x: (PAD.left + W - PAD.right) / 2, y: H - 6, class: "axis-title" }, "the tree's height"));
+    chart.append(grid);
     if (c !== null) {
       const at = [];
       for (let h = hMin; h <= hMax; h += 0.25) {
@@ -94,18 +81,18 @@ export class CostPanel {
         }
       }
       if (at.length > 1) {
-        svg.append(node("polyline", { points: at.join(" "), class: "growth" }));
+        chart.append(svg("polyline", { points: at.join(" "), class: "growth" }));
       }
     }
-    const fast = this.points.filter((p) => p.program === "fast");
+    const fast = this.points.filter((p) => !p.recomputes);
     if (fast.length > 0) {
       const typical = fast.map((p) => p.ms).sort((a, b) => a - b)[Math.floor(fast.length / 2)];
-      svg.append(node("line", { x1: PAD.left, x2: W - PAD.right, y1: y(typical), y2: y(typical), class: "flat" }));
+      chart.append(svg("line", { x1: PAD.left, x2: W - PAD.right, y1: y(typical), y2: y(typical), class: "flat" }));
     }
     for (const p of this.points) {
-      const dot = node("circle", { cx: x(p.height), cy: y(p.ms), r: 4.5, class: `dot ${p.program}` });
-      dot.append(node("title", {}, `${p.program}: height ${p.height}, ${msText(p.ms)}`));
-      svg.append(dot);
+      const dot = svg("circle", { cx: x(p.height), cy: y(p.ms), r: 4.5, class: `dot ${p.program}` });
+      dot.append(svg("title", {}, `${p.program}: height ${p.height}, ${durationText(p.ms)}`));
+      chart.append(dot);
     }
     const legend = document.createElement("p");
     legend.className = "cost-legend";
@@ -115,7 +102,7 @@ export class CostPanel {
     const words = document.createElement("p");
     words.className = "cost-words";
     words.textContent = this.summary(c);
-    this.chart.replaceChildren(svg, legend, words);
+    this.chart.replaceChildren(chart, legend, words);
   }
 
   summary(c) {
@@ -124,7 +111,7 @@ export class CostPanel {
     if (c === null) {
       return `${counted}, all by the fast program: one visit per node, whatever the height.`;
     }
-    return `${counted}. The slow program's time doubles with each level: about ${msText(c * 2 ** 28)} ` +
-           `at height 28, ${msText(c * 2 ** 32)} at 32.`;
+    return `${counted}. The slow program's time doubles with each level: about ${durationText(c * 2 ** 28)} ` +
+           `at height 28, ${durationText(c * 2 ** 32)} at 32.`;
   }
 }

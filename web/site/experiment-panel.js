@@ -1,34 +1,21 @@
 // The experiment's panel: after an E, the histogram of its 200 heights
 // beside the exact law, and the figures, which say which heights each
-// summarises: the mean of all 200 here, the program's own summary (all 200
-// in the fast program, the first 20 in the slow one) and the law's.
-import { bringIntoView } from "./into-view.js";
+// summarises: the mean of all 200 here, the program's own summary (as the
+// program posts it: of all 200 in the fast program, of its first few in the
+// slow one) and the law's.
+import { element } from "./dom.js";
+import { grouped } from "./format.js";
 import { histogramChart, LawSource } from "./histogram.js";
+import { bringIntoView } from "./into-view.js";
 import { LAW_LIMIT } from "./law.js";
 
-const SLOW_SUMMARY_TREES = 20;  // the slow program summarises its first 20 heights
-
-const grouped = (n) => n.toLocaleString("en-US");
 const fixed = (x) => x.toFixed(4);
-// A real as the programs write it: six significant digits, no trailing zeros.
-const asPrinted = (x) => String(Number(x.toPrecision(6)));
 
 // Mean and population standard deviation, as the programs reckon them.
 function summarize(heights) {
   const mean = heights.reduce((sum, h) => sum + h, 0) / heights.length;
   const squares = heights.reduce((sum, h) => sum + (h - mean) ** 2, 0);
   return { mean, sd: Math.sqrt(squares / heights.length) };
-}
-
-function element(name, className, text) {
-  const e = document.createElement(name);
-  if (className) {
-    e.className = className;
-  }
-  if (text !== undefined) {
-    e.textContent = text;
-  }
-  return e;
 }
 
 // The figures in groups, each a heading over a <dl> of [term, value, id, note] rows.
@@ -70,9 +57,10 @@ export class ExperimentPanel {
     this.container.replaceChildren(p);
   }
 
-  // Draws one E: {program, n, heights}, and brings its figures into view.
-  show({ program, n, heights }) {
-    const e = { program, n, heights: Array.from(heights), law: this.laws.known(n) ?? null, error: null };
+  // Draws one E: {n, heights, summary} as the program posts it
+  // (web/program/PostedValue.cpp), and brings its figures into view.
+  show({ n, heights, summary }) {
+    const e = { n, heights: Array.from(heights), summary, law: this.laws.known(n) ?? null, error: null };
     e.lawState = e.law ? "drawn" : n <= LAW_LIMIT ? "pending" : "none";
     this.current = e;
     if (e.lawState === "pending") {
@@ -108,20 +96,19 @@ export class ExperimentPanel {
     return legend;
   }
 
-  figureGroups({ program, n, heights, law, lawState }) {
+  figureGroups({ n, heights, summary, law, lawState }) {
     const all = summarize(heights);
     const trees = heights.length;
-    const slow = program === "slow";
+    const some = summary.trees < trees;
     const groups = [{
-      title: slow ? `All ${trees} trees` : `All ${trees} trees, as the program's summary`,
+      title: some ? `All ${trees} trees` : `All ${trees} trees, as the program's summary`,
       rows: [["size n", grouped(n)], ["trees", grouped(trees)],
              ["mean height", fixed(all.mean), "measured-mean", `sd ${fixed(all.sd)}`]],
     }];
-    if (slow) {
-      const first = summarize(heights.slice(0, SLOW_SUMMARY_TREES));
+    if (some) {
       groups.push({
-        title: `The program's summary: the first ${SLOW_SUMMARY_TREES} trees`,
-        rows: [["mean height", asPrinted(first.mean), "program-mean", `sd ${asPrinted(first.sd)}`]],
+        title: `The program's summary: the first ${summary.trees} trees`,
+        rows: [["mean height", summary.mean, "program-mean", `sd ${summary.sd}`]],
       });
     }
     const exact = `E[H<sub>${grouped(n)}</sub>]`;

@@ -6,26 +6,14 @@
 // being "pending", "drawn" or "none"; each bar is <rect class="bar"
 // data-height data-count>, each point of the law <circle class="law"
 // data-height data-probability>, all over the baseline <line class="axis">.
+import { svg } from "./dom.js";
+import { grouped } from "./format.js";
 import { assetUrl } from "./program-loader.js";
 
-const SVG_NS = "http://www.w3.org/2000/svg";
 const W = 720;
 const H = 300;
 const M = { left: 52, right: 16, top: 18, bottom: 44 };
 const VISIBLE_TREES = 0.02;  // the law is drawn where it expects this share of a tree or more
-
-const grouped = (n) => n.toLocaleString("en-US");
-
-function svg(name, attributes = {}, text) {
-  const element = document.createElementNS(SVG_NS, name);
-  for (const [key, value] of Object.entries(attributes)) {
-    element.setAttribute(key, value);
-  }
-  if (text !== undefined) {
-    element.textContent = text;
-  }
-  return element;
-}
 
 // ---- The law, from its worker ---------------------------------------------
 

@@ -11,6 +11,7 @@
 //   idle()           resolves when the program waits for input with none queued,
 //                    everything it sent before is drawn, or the run is over
 //   timings()        the stopwatch's lines, the newest first
+//   tree()           the tree as the program last posted it (snapshot.js), or null
 //   terminal         the xterm Terminal (its paste() types a block of lines)
 export function installLab(page) {
   window.lab = {
@@ -30,6 +31,7 @@ export function installLab(page) {
     exited: () => page.run()?.exited.promise ?? Promise.resolve(null),
     idle: () => page.idle(),
     timings: () => [...document.querySelectorAll("#stopwatch li")].map((li) => li.textContent),
+    tree: () => page.tree(),
     terminal: page.screen.term,
   };
 }

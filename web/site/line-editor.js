@@ -13,7 +13,7 @@ const encoder = new TextEncoder();
 const ESCAPES = /\x1b(\[[0-?]*[ -/]*[@-~]|O.)?/g;
 
 export class LineEditor {
-  // target: {accepting(), waiting(), send(text, shown), echoed(text), close(), stop(), live()}
+  // target: {accepting(), send(text, shown), echoed(text), close(), stop(), live()}
   constructor(screen, target) {
     this.screen = screen;
     this.target = target;

@@ -6,6 +6,7 @@ import { listenCommandKeys } from "./command-keys.js";
 import { Controls, download } from "./controls.js";
 import { CostPanel } from "./cost-panel.js";
 import { ExperimentPanel } from "./experiment-panel.js";
+import { datesText } from "./format.js";
 import { installLab } from "./lab.js";
 import { keepInView } from "./layout.js";
 import { encode, LineEditor } from "./line-editor.js";
@@ -20,7 +21,6 @@ import { typeInputEvents } from "./text-input.js";
 import { TreePanel } from "./tree-panel.js";
 
 const $ = (id) => document.getElementById(id);
-const grouped = (n) => n.toLocaleString("en-US");
 
 const screen = new Screen($("terminal"));
 keepInView(screen);
@@ -54,14 +54,11 @@ function eventsFor(runOf) {
     }),
     tree: mine((snapshot) => {
       lastTree = snapshot;
-      stopwatch.commandDone(snapshot.command, snapshot);
-      answer.commandDone(snapshot.command);
+      stopwatch.commandDone(snapshot);
+      answer.commandDone(snapshot.command.letter);
       tree.show(snapshot);
     }),
-    experiment: mine((e) => {
-      stopwatch.experimentDone(e.n);
-      experiment.show(e);
-    }),
+    experiment: mine((e) => experiment.show(e)),
     ended: mine((r) => {
       answer.ended();
       replay.stop("The program ended");
@@ -85,7 +82,6 @@ function endText(run) {
 }
 
 const treeSize = () => (current && lastTree ? lastTree.size : 0);
-const dates = (n) => `${grouped(n)} ${n === 1 ? "date" : "dates"}`;
 
 // A fresh run of program; `carried`: input that rebuilds a tree in it.
 function start(program, carried = null) {
@@ -108,10 +104,10 @@ function start(program, carried = null) {
   const run = new Run(program, eventsFor(() => run));
   current = run;
   if (left > 0) {
-    screen.note(`The ${from} program's tree of ${dates(left)} was left behind with its run.`, NOTE.quiet);
+    screen.note(`The ${from} program's tree of ${datesText(left)} was left behind with its run.`, NOTE.quiet);
   }
   if (carried) {
-    screen.note(`Carrying ${dates(carried.size)} from the ${from} program, typed in as I commands.`, NOTE.quiet);
+    screen.note(`Carrying ${datesText(carried.size)} from the ${from} program, typed in as I commands.`, NOTE.quiet);
     send(insertsFor(carried));
   }
   screen.note(`Starting the ${program} program…`, NOTE.quiet);
@@ -141,9 +137,7 @@ async function choose(program) {
 // it, else by the worker where the program reads it.
 function send(text, shown = false) {
   if (current?.waiting) {
-    stopwatch.started(text);
-  } else {
-    stopwatch.typedAhead(text);
+    stopwatch.started();
   }
   current?.send(encode(text), shown);
 }
@@ -184,6 +178,7 @@ installLab({
   screen,
   start,
   run: () => current,
+  tree: () => (current ? lastTree : null),
   closeInput: () => current?.close(),
   stop: () => current?.stop(),
   idle: () => (current ? current.idle(() => !tree.pending() && screen.drained() && !replay.active()) : Promise.resolve()),

@@ -17,8 +17,8 @@
 //                                    echoed input at [echo[2k], echo[2k+1])
 //   {type: "idle", seq}              waiting for input; every message up to seq
 //                                    has been taken in and nothing is queued
-//   {type: "tree", snapshot}         the tree after a command
-//   {type: "experiment", program, n, heights}
+//   {type: "tree", snapshot}         the tree after a command (snapshot.js)
+//   {type: "experiment", experiment} after an E: {program, n, heights, summary}
 //   {type: "exit", status, inputEnded}  inputEnded: the program met the end of its input
 //   {type: "failed", message}
 "use strict";
@@ -147,7 +147,6 @@ const input = {
 
 const TREE_INTERVAL_MS = 100;
 let lastTree = -Infinity;
-let program = null;
 let ended = false;
 
 const webConsole = {
@@ -190,9 +189,9 @@ const webConsole = {
     self.postMessage({ type: "tree", snapshot }, transferables(snapshot));
   },
 
-  experiment({ n, heights }) {
+  experiment(experiment) {
     output.flush();
-    self.postMessage({ type: "experiment", program, n, heights }, [heights.buffer]);
+    self.postMessage({ type: "experiment", experiment }, [experiment.heights.buffer]);
   },
 };
 
@@ -203,7 +202,6 @@ function transferables(value) {
 // ---- Starting and ending -------------------------------------------------------
 
 function start({ program: which, module, scriptUrl }) {
-  program = which;
   self.Module = {
     webConsole,
     onExit(status) {

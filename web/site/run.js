@@ -131,7 +131,7 @@ export class Run {
         this.events.tree(message.snapshot);
         break;
       case "experiment":
-        this.events.experiment(message);
+        this.events.experiment(message.experiment);
         break;
       case "exit":
         this.status = message.status;

@@ -2,6 +2,7 @@
 // queue is bounded: when far more waits than anyone can read, the oldest
 // waiting bytes are left off the screen and a line says how many (the run's
 // transcript keeps every byte).
+import { grouped } from "./format.js";
 import { OutputQueue } from "./output-queue.js";
 
 const IN_FLIGHT_BYTES = 256 * 1024;
@@ -16,8 +17,6 @@ const THEME = {
   cursor: "#f2b84b",
   selectionBackground: "#4a5677",
 };
-
-const grouped = (n) => n.toLocaleString("en-US");
 
 const skipNote = (dropped) => `\r\n\x1b[38;2;169;180;204m[${grouped(dropped)} bytes of output are not shown here; ` +
   "Save transcript keeps them]\x1b[0m\r\n";

@@ -1,59 +1,38 @@
-// The tree as the program posts it after each command: one value (see
-// web/program/WebConsole.cpp) with each node, in key order, its parent, its
-// depth, its date as D lists it, whether it lies on the path that gives the
-// height and how often the slow height evaluates it. What is read off it is
-// read here, once.
-
-// Node i's date as D lists it ("m/d/yyyy").
-export function dateOf(s, i) {
-  return s.dates.slice(s.dateStarts[i], s.dateStarts[i + 1] - 1);
-}
+// The tree as the program posts it after each command: one object with
+// named fields, built in web/program/PostedValue.cpp, where each field is
+// stated. What the page reads of it:
+//   program, heightRecomputes   the program's name; whether its height
+//                               evaluates nodes again and again (the slow one)
+//   command {typed, letter, measuresHeight, did, dates}   the command that
+//                               left the tree, and what it did to how many
+//                               dates ("{dates} in and out")
+//   size, height, evaluations, mostDoublings, root, path (root first)
+//   and for each node in key order: dates (as D lists them), parents,
+//   lefts, rights (-1 for none), depths, onPath, doublings
+// What is derived from it is derived here, once.
+import { datesText } from "./format.js";
 
 // Whether a and b hold the same dates in the same shape.
 export function sameTree(a, b) {
-  if (a.size !== b.size || a.dates !== b.dates) {
+  if (a.size !== b.size) {
     return false;
   }
   for (let i = 0; i < a.size; i++) {
-    if (a.parents[i] !== b.parents[i]) {
+    if (a.parents[i] !== b.parents[i] || a.dates[i] !== b.dates[i]) {
       return false;
     }
   }
   return true;
 }
 
-// Whether the command that left it measured the height: H, typed either way.
-export function measuresHeight(s) {
-  return s.command === "h" || s.command === "H";
+// "T: 100,000 dates in and out", or the letter alone: what the command did.
+export function commandText({ letter, did, dates }) {
+  return did ? `${letter}: ${did.replace("{dates}", datesText(dates))}` : letter;
 }
 
-// The most doublings of any node: the slow height evaluates that node 2^most times.
-export function mostDoublings(s) {
-  let most = 0;
-  for (let i = 0; i < s.size; i++) {
-    most = Math.max(most, s.doublings[i]);
-  }
-  return most;
-}
-
-// What a drawing walks besides the snapshot: each node's children, its
-// nearest neighbours on its row, and the path that gives the height from
-// the root down.
-export function shapeOf(s) {
+// Each node's nearest neighbours on its row (-1 for none), for a drawing's labels.
+export function rowsOf(s) {
   const n = s.size;
-  const left = new Int32Array(n).fill(-1);
-  const right = new Int32Array(n).fill(-1);
-  let root = -1;
-  for (let i = 0; i < n; i++) {
-    const p = s.parents[i];
-    if (p < 0) {
-      root = i;
-    } else if (i < p) {
-      left[p] = i;
-    } else {
-      right[p] = i;
-    }
-  }
   const previousOnRow = new Int32Array(n);
   const nextOnRow = new Int32Array(n).fill(-1);
   const lastOnRow = new Int32Array(s.height + 2).fill(-1);
@@ -65,9 +44,5 @@ export function shapeOf(s) {
     }
     lastOnRow[d] = i;
   }
-  const path = [];
-  for (let i = root; i >= 0; i = s.onPath[left[i]] ? left[i] : right[i]) {
-    path.push(i);
-  }
-  return { root, left, right, previousOnRow, nextOnRow, path, mostDoublings: mostDoublings(s) };
+  return { previousOnRow, nextOnRow };
 }

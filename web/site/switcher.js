@@ -2,9 +2,7 @@
 // carry them into the other program (typed into it as I commands, so that
 // they are its own input), start it empty, or stay. Its dialog is in the
 // page (#switch-dialog); what is chosen is said, never done silently.
-import { dateOf } from "./snapshot.js";
-
-const grouped = (n) => n.toLocaleString("en-US");
+import { datesText } from "./format.js";
 
 export class Switcher {
   constructor(dialog) {
@@ -19,7 +17,7 @@ export class Switcher {
 
   // Resolves "carry", "empty" or null (stay).
   ask(from, to, size) {
-    this.text.textContent = `The ${from} program's tree holds ${grouped(size)} ${size === 1 ? "date" : "dates"}. ` +
+    this.text.textContent = `The ${from} program's tree holds ${datesText(size)}. ` +
       `Carry ${size === 1 ? "it" : "them"} into the ${to} program, typed in as I commands?`;
     this.dialog.returnValue = "";
     this.dialog.showModal();
@@ -33,7 +31,7 @@ export class Switcher {
 export function insertsFor(s) {
   const order = Array.from({ length: s.size }, (_, i) => i).sort((a, b) => s.depths[a] - s.depths[b] || a - b);
   return order.map((i) => {
-    const [m, d, y] = dateOf(s, i).split("/");
+    const [m, d, y] = s.dates[i].split("/");
     return `i\n${m}\n${d}\n${y}\n`;
   }).join("");
 }

@@ -1,17 +1,18 @@
 // The tree on a canvas, for trees too large for one SVG element a node: the
 // same picture with what is on screen only, crowded nodes written straight
 // as pixels (a few milliseconds for a million, where paths take a second).
-import { COLOURS } from "./tree-colours.js";
+import { strokeColours } from "./tree-colours.js";
 import { LABEL_FONT_PX, nodeX, nodeY, placeLabels, scaleOf, visibleRanks } from "./tree-geometry.js";
 
 const MAX_LABELS = 600;
 const MAX_EDGES_ON_SCREEN = 40000;
 
 export class CanvasDrawing {
-  constructor(host, s, shape, palette, description) {
+  constructor(host, s, rows, palette, description) {
     this.s = s;
-    this.shape = shape;
+    this.rows = rows;
     this.palette = palette;
+    this.strokes = strokeColours();
     this.canvas = document.createElement("canvas");
     this.canvas.className = "tree-canvas";
     this.canvas.setAttribute("role", "img");
@@ -66,7 +67,7 @@ export class CanvasDrawing {
         ctx.lineTo(x0, y0);
       }
     }
-    ctx.strokeStyle = COLOURS.edge;
+    ctx.strokeStyle = this.strokes.edge;
     ctx.lineWidth = scale.edge * 0.6;
     ctx.stroke();
   }
@@ -132,9 +133,9 @@ export class CanvasDrawing {
   drawHeightPath(ctx, v, scale) {
     const s = this.s;
     ctx.beginPath();
-    this.shape.path.forEach((i, k) => (k ? ctx.lineTo : ctx.moveTo).call(ctx, nodeX(v, i), nodeY(v, s, i)));
+    s.path.forEach((i, k) => (k ? ctx.lineTo : ctx.moveTo).call(ctx, nodeX(v, i), nodeY(v, s, i)));
     const byEvaluations = this.palette.byEvaluations;
-    ctx.strokeStyle = byEvaluations ? COLOURS.heightLine : COLOURS.edgeOnPath;
+    ctx.strokeStyle = byEvaluations ? this.strokes.heightLine : this.strokes.edgeOnPath;
     ctx.lineWidth = byEvaluations ? scale.line : scale.path;
     ctx.lineJoin = "round";
     ctx.stroke();
@@ -144,10 +145,10 @@ export class CanvasDrawing {
     ctx.font = `${LABEL_FONT_PX}px system-ui, sans-serif`;
     ctx.textAlign = "center";
     ctx.textBaseline = "alphabetic";
-    ctx.fillStyle = "#253047";
-    ctx.strokeStyle = "rgba(247, 248, 251, 0.92)";
+    ctx.fillStyle = this.strokes.label;
+    ctx.strokeStyle = this.strokes.labelHalo;
     ctx.lineWidth = 3;
-    for (const label of placeLabels(this.s, this.shape, v, width, height, MAX_LABELS)) {
+    for (const label of placeLabels(this.s, this.rows, v, width, height, MAX_LABELS)) {
       ctx.strokeText(label.text, label.x, label.y);
       ctx.fillText(label.text, label.x, label.y);
     }

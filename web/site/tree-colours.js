@@ -1,21 +1,35 @@
-// The tree's colours: the two plain ones (a date, a date on the path that
-// gives the height) and the ramp by which the slow height's evaluations are
+// The tree's colours, read from the page's style (style.css states each
+// once, as a custom property, dark mode included): the two plain ones (a
+// date, a date on the path that gives the height), the edges and labels a
+// canvas draws, and the ramp by which the slow height's evaluations are
 // shown, on a log scale from once to the most any node gets.
+import { grouped } from "./format.js";
 
-export const COLOURS = {
-  node: "#4f7cd6",
-  nodeOnPath: "#f2762e",
-  edge: "#9aa5bb",
-  edgeOnPath: "#e0641d",
-  heightLine: "#2b3242",
-  ring: "#ffffff",
-  evaluatedRing: "#7d6a55",
-};
+// The page's custom property --name, as style.css writes it ("#rrggbb").
+function styleColour(name) {
+  return getComputedStyle(document.documentElement).getPropertyValue(`--${name}`).trim();
+}
 
-// Yellow to deep red: light for one evaluation, dark for the most.
-export const RAMP = ["#fff3b0", "#fed976", "#feb24c", "#fd8d3c", "#fc4e2a", "#e31a1c", "#bd0026", "#800026"];
+// The colours a canvas draws besides the nodes, as the style has them now.
+export function strokeColours() {
+  return {
+    edge: styleColour("tree-edge"),
+    edgeOnPath: styleColour("tree-edge-on-path"),
+    heightLine: styleColour("tree-height-line"),
+    label: styleColour("tree-label"),
+    labelHalo: styleColour("tree-label-halo"),
+  };
+}
 
-export const RAMP_GRADIENT = `linear-gradient(to right, ${RAMP.join(", ")})`;
+// Yellow to deep red: light for one evaluation, dark for the most
+// (--ramp-0, --ramp-1, … as many as the style gives).
+function ramp() {
+  const colours = [];
+  for (let k = 0, c = styleColour("ramp-0"); c !== ""; c = styleColour(`ramp-${++k}`)) {
+    colours.push(c);
+  }
+  return colours;
+}
 
 function mix(a, b, t) {
   const pa = parseInt(a.slice(1), 16);
@@ -25,11 +39,11 @@ function mix(a, b, t) {
 }
 
 // The colour of a node evaluated 2^doublings times, on a log scale up to 2^most.
-export function evaluationColour(doublings, most) {
+function evaluationColour(steps, doublings, most) {
   const t = most > 0 ? doublings / most : 0;
-  const at = t * (RAMP.length - 1);
-  const i = Math.min(RAMP.length - 2, Math.floor(at));
-  return mix(RAMP[i], RAMP[i + 1], at - i);
+  const at = t * (steps.length - 1);
+  const i = Math.min(steps.length - 2, Math.floor(at));
+  return mix(steps[i], steps[i + 1], at - i);
 }
 
 // The colours a drawing uses, each once: palette[colourIndex] as "#rrggbb"
@@ -38,14 +52,20 @@ export function evaluationColour(doublings, most) {
 export class Palette {
   constructor(mostDoublings, byEvaluations) {
     this.byEvaluations = byEvaluations;
-    this.colours = [COLOURS.node, COLOURS.nodeOnPath];
+    this.colours = [styleColour("tree-node"), styleColour("tree-node-on-path")];
+    const steps = ramp();
     for (let d = 0; d <= mostDoublings; d++) {
-      this.colours.push(evaluationColour(d, mostDoublings));
+      this.colours.push(evaluationColour(steps, d, mostDoublings));
     }
     this.pixels = new Uint32Array(this.colours.map((hex) => {
       const v = parseInt(hex.slice(1), 16);
       return ((255 << 24) | ((v & 255) << 16) | (v & 0xff00) | (v >> 16)) >>> 0;
     }));
+  }
+
+  // The colour of a date evaluated 2^doublings times.
+  evaluated(doublings) {
+    return this.colours[2 + doublings];
   }
 
   // Node i's index into the palette.
@@ -69,5 +89,5 @@ export function timesText(doublings) {
   if (doublings === 1) {
     return "twice";
   }
-  return doublings <= 52 ? `${(2 ** doublings).toLocaleString("en-US")} times` : `2^${doublings} times`;
+  return doublings <= 52 ? `${grouped(2 ** doublings)} times` : `2^${doublings} times`;
 }

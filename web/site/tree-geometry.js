@@ -2,7 +2,6 @@
 // {ox, oy, sx, sy} puts node i at x = ox + (i + 1/2) sx (its rank in key
 // order) and y = oy + (depth - 1/2) sy. Sizes follow the scale: a chain of
 // thousands still shows as a band of dots, and a few dates as large ones.
-import { dateOf } from "./snapshot.js";
 
 const PAD = 26;
 const MAX_CELL_X = 110;
@@ -80,16 +79,16 @@ export function nodeAt(s, v, px, py) {
 
 // Node i's label box [left, right], shifted off the stage's edges.
 function labelBox(s, v, i, width) {
-  const w = dateOf(s, i).length * LABEL_CHAR_PX;
+  const w = s.dates[i].length * LABEL_CHAR_PX;
   const left = clamp(nodeX(v, i) - w / 2, EDGE_MARGIN_PX, width - EDGE_MARGIN_PX - w);
   return [left, left + w];
 }
 
 // Whether node i's label keeps clear of its neighbours' on its row.
-function labelFits(s, shape, v, i, width) {
+function labelFits(s, rows, v, i, width) {
   const [left, right] = labelBox(s, v, i, width);
-  const p = shape.previousOnRow[i];
-  const q = shape.nextOnRow[i];
+  const p = rows.previousOnRow[i];
+  const q = rows.nextOnRow[i];
   return (p < 0 || labelBox(s, v, p, width)[1] + LABEL_GAP_PX <= left) &&
          (q < 0 || right + LABEL_GAP_PX <= labelBox(s, v, q, width)[0]);
 }
@@ -97,7 +96,7 @@ function labelFits(s, shape, v, i, width) {
 // The dates to write, where they fit: [{i, x, y, text}], x the label's
 // centre and y its baseline, below the node and shifted off the stage's
 // sides. None when the rows are too close for a line of text.
-export function placeLabels(s, shape, v, width, height, most = Infinity) {
+export function placeLabels(s, rows, v, width, height, most = Infinity) {
   const { r } = scaleOf(v);
   const labels = [];
   if (v.sy < 2 * r + LABEL_FONT_PX + LABEL_GAP_PX) {
@@ -107,7 +106,7 @@ export function placeLabels(s, shape, v, width, height, most = Infinity) {
   for (let i = first; i <= last && labels.length < most; i++) {
     const y = nodeY(v, s, i);
     const x = nodeX(v, i);
-    if (x < -r || x > width + r || y < -r || y > height + r || !labelFits(s, shape, v, i, width)) {
+    if (x < -r || x > width + r || y < -r || y > height + r || !labelFits(s, rows, v, i, width)) {
       continue;
     }
     // A date that would run past the bottom is left out, as one past the top.
@@ -116,7 +115,7 @@ export function placeLabels(s, shape, v, width, height, most = Infinity) {
       continue;
     }
     const [left, right] = labelBox(s, v, i, width);
-    labels.push({ i, x: (left + right) / 2, y: baseline, text: dateOf(s, i) });
+    labels.push({ i, x: (left + right) / 2, y: baseline, text: s.dates[i] });
   }
   return labels;
 }

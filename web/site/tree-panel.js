@@ -3,12 +3,12 @@
 // drawing itself. It keeps the tree of the last H: while the tree stays that
 // tree, its cost stays on show, and after the slow program's H every node is
 // coloured by how often the slow height evaluates it.
+import { element } from "./dom.js";
+import { grouped } from "./format.js";
 import { bringIntoView } from "./into-view.js";
-import { measuresHeight, mostDoublings, sameTree } from "./snapshot.js";
-import { evaluationColour, RAMP_GRADIENT, timesText } from "./tree-colours.js";
+import { sameTree } from "./snapshot.js";
+import { Palette, timesText } from "./tree-colours.js";
 import { TreeView } from "./tree-view.js";
-
-const grouped = (n) => n.toLocaleString("en-US");
 
 // "3,070" while a double holds the count exactly, "about 1.2 × 10^18" past that.
 function countText(x) {
@@ -17,13 +17,6 @@ function countText(x) {
   }
   const [mantissa, exponent] = x.toExponential(3).split("e");
   return `about ${mantissa} × 10^${Number(exponent)}`;
-}
-
-function span(className, text) {
-  const e = document.createElement("span");
-  e.className = className;
-  e.textContent = text;
-  return e;
 }
 
 function keyEntry(swatchClass, text) {
@@ -51,19 +44,19 @@ export class TreePanel {
   }
 
   show(s) {
-    if (measuresHeight(s)) {
+    if (s.command.measuresHeight) {
       this.measured = s;
     } else if (this.measured && !sameTree(this.measured, s)) {
       this.measured = null;
     }
-    const byEvaluations = Boolean(this.measured && this.measured.program === "slow" && s.size > 0);
+    const byEvaluations = Boolean(this.measured && this.measured.heightRecomputes && s.size > 0);
     this.view.show(s, byEvaluations);
     this.sizeFigure.textContent = grouped(s.size);
     this.heightFigure.textContent = grouped(s.height);
     this.showCost();
     this.showKey(byEvaluations);
     this.showLegend(s, byEvaluations);
-    if (byEvaluations && measuresHeight(s)) {
+    if (byEvaluations && s.command.measuresHeight) {
       bringIntoView(this.legend);
     }
   }
@@ -92,7 +85,7 @@ export class TreePanel {
       return;
     }
     const figure = document.createElement("strong");
-    if (m.program === "slow") {
+    if (m.heightRecomputes) {
       figure.id = "evaluations";
       figure.textContent = countText(m.evaluations);
       this.cost.replaceChildren("Evaluations: ", figure);
@@ -121,13 +114,13 @@ export class TreePanel {
       this.legend.replaceChildren();
       return;
     }
-    const most = mostDoublings(s);
-    const ramp = span("ramp", "");
-    ramp.style.background = RAMP_GRADIENT;
-    ramp.title = `log scale, from ${evaluationColour(0, most)} to ${evaluationColour(most, most)}`;
-    const ticks = span("ramp-ticks", "");
+    const most = s.mostDoublings;
+    const palette = new Palette(most, true);
+    const ramp = element("span", "ramp", "");
+    ramp.title = `log scale, from ${palette.evaluated(0)} to ${palette.evaluated(most)}`;
+    const ticks = element("span", "ramp-ticks", "");
     const marks = [0, ...(most > 1 ? [Math.round(most / 2)] : []), ...(most > 0 ? [most] : [])];
-    ticks.append(...marks.map((d) => span("", timesText(d))));
-    this.legend.replaceChildren(span("legend-title", "times the slow height evaluates a date"), ramp, ticks);
+    ticks.append(...marks.map((d) => element("span", "", timesText(d))));
+    this.legend.replaceChildren(element("span", "legend-title", "times the slow height evaluates a date"), ramp, ticks);
   }
 }

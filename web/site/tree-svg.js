@@ -10,28 +10,18 @@
 //     <text> the dates that fit
 //
 // Coloured by evaluations, the path is drawn over the nodes as a dark line.
-import { dateOf } from "./snapshot.js";
+import { svg } from "./dom.js";
 import { nodeX, nodeY, placeLabels, scaleOf } from "./tree-geometry.js";
 
 export const SVG_LIMIT = 3000;
-
-const SVG_NS = "http://www.w3.org/2000/svg";
-
-function svg(name, attributes = {}) {
-  const element = document.createElementNS(SVG_NS, name);
-  for (const [key, value] of Object.entries(attributes)) {
-    element.setAttribute(key, value);
-  }
-  return element;
-}
 
 const px = (x) => x.toFixed(1);
 
 export class SvgDrawing {
   // Builds the drawing of snapshot s into host, coloured from palette.
-  constructor(host, s, shape, palette, description) {
+  constructor(host, s, rows, palette, description) {
     this.s = s;
-    this.shape = shape;
+    this.rows = rows;
     this.byEvaluations = palette.byEvaluations;
     this.root = svg("svg", { class: "tree-svg", role: "img", "aria-label": description });
     this.root.classList.toggle("by-evaluations", this.byEvaluations);
@@ -43,7 +33,7 @@ export class SvgDrawing {
       this.circles[i] = svg("circle", {
         class: s.onPath[i] ? "node on-path" : "node",
         "data-index": i,
-        "data-date": dateOf(s, i),
+        "data-date": s.dates[i],
         "data-depth": s.depths[i],
         "data-on-path": s.onPath[i] ? "true" : "false",
         fill: palette.fill(s, i),
@@ -83,13 +73,10 @@ export class SvgDrawing {
       }
     }
     this.edges.setAttribute("d", edges);
-    this.heightPath.setAttribute("d", this.shape.path.map((i, k) =>
+    this.heightPath.setAttribute("d", Array.from(s.path, (i, k) =>
       `${k ? "L" : "M"}${px(nodeX(v, i))} ${px(nodeY(v, s, i))}`).join(""));
     this.heightPath.setAttribute("stroke-width", px(this.byEvaluations ? scale.line : scale.path));
-    this.labels.replaceChildren(...placeLabels(s, this.shape, v, width, height).map((label) => {
-      const t = svg("text", { x: px(label.x), y: px(label.y) });
-      t.textContent = label.text;
-      return t;
-    }));
+    this.labels.replaceChildren(...placeLabels(s, this.rows, v, width, height).map((label) =>
+      svg("text", { x: px(label.x), y: px(label.y) }, label.text)));
   }
 }

@@ -5,7 +5,9 @@
 // child) and a live region reads it out. + and − zoom, 0 fits again, as do
 // the stage's buttons. The stage's data-zoom says how far the view is zoomed
 // from the fitted one ("1.000" fitted).
-import { dateOf, shapeOf } from "./snapshot.js";
+import { element } from "./dom.js";
+import { grouped } from "./format.js";
+import { rowsOf } from "./snapshot.js";
 import { CanvasDrawing } from "./tree-canvas.js";
 import { Palette, timesText } from "./tree-colours.js";
 import { fitView, nodeAt, nodeX, nodeY, scaleOf, zoomView } from "./tree-geometry.js";
@@ -16,11 +18,9 @@ const BUTTON_ZOOM = 1.6;
 const KEY_ZOOM = 1.25;
 const FOCUS_MARGIN_PX = 24;  // a focused node closer to the edge than this is brought in
 
-const grouped = (n) => n.toLocaleString("en-US");
-
-function element(name, className) {
-  const e = document.createElement(name);
-  e.className = className;
+// A part of the stage hidden until it has something to show.
+function hiddenPart(className) {
+  const e = element("div", className);
   e.hidden = true;
   return e;
 }
@@ -33,8 +33,8 @@ export class TreeView {
     this.stage = stage;
     this.surface = stage.querySelector(".tree-drawing");
     this.announcer = stage.querySelector(".tree-announce");
-    this.tooltip = element("div", "tree-tooltip");
-    this.ring = element("div", "tree-focus-ring");
+    this.tooltip = hiddenPart("tree-tooltip");
+    this.ring = hiddenPart("tree-focus-ring");
     stage.append(this.tooltip, this.ring);
     this.snapshot = null;
     this.drawing = null;
@@ -76,10 +76,10 @@ export class TreeView {
     this.drawing = null;
     this.byEvaluations = byEvaluations;
     if (s) {
-      this.shape = shapeOf(s);
-      const palette = new Palette(this.shape.mostDoublings, byEvaluations);
+      this.rows = rowsOf(s);
+      const palette = new Palette(s.mostDoublings, byEvaluations);
       const Drawing = s.size <= SVG_LIMIT ? SvgDrawing : CanvasDrawing;
-      this.drawing = new Drawing(this.surface, s, this.shape, palette, this.describe());
+      this.drawing = new Drawing(this.surface, s, this.rows, palette, this.describe());
     }
     this.stage.classList.toggle("empty", !s);
     this.surface.tabIndex = s ? 0 : -1;
@@ -219,7 +219,7 @@ export class TreeView {
     // Focus by Tab shows where the keys start; focus by a click does not.
     this.surface.addEventListener("focus", () => {
       if (this.active() && this.surface.matches(":focus-visible")) {
-        this.moveFocus(this.focused >= 0 ? this.focused : this.shape.root);
+        this.moveFocus(this.focused >= 0 ? this.focused : this.snapshot.root);
       }
     });
     this.surface.addEventListener("blur", () => {
@@ -231,7 +231,7 @@ export class TreeView {
 
   keyAction(key) {
     const s = this.snapshot;
-    const { left, right, root, path } = this.shape;
+    const { lefts, rights, root, path } = s;
     const at = this.focused >= 0 && this.focusShown ? this.focused : -1;
     const go = (i) => () => this.moveFocus(at < 0 ? root : i);
     const or = (i, otherwise) => (i >= 0 ? i : otherwise);
@@ -239,7 +239,7 @@ export class TreeView {
       case "ArrowLeft": return go(Math.max(0, at - 1));
       case "ArrowRight": return go(Math.min(s.size - 1, at + 1));
       case "ArrowUp": return go(or(s.parents[at], at));
-      case "ArrowDown": return go(or(left[at], or(right[at], at)));
+      case "ArrowDown": return go(or(lefts[at], or(rights[at], at)));
       case "Home": return () => this.moveFocus(root);
       case "End": return () => this.moveFocus(path[path.length - 1]);
       case "+": case "=": return () => this.zoomBy(KEY_ZOOM);
@@ -279,7 +279,7 @@ export class TreeView {
 
   nodeText(i) {
     const s = this.snapshot;
-    const lines = [dateOf(s, i), `depth ${s.depths[i]} of ${s.height}${s.onPath[i] ? ", on the height's path" : ""}`];
+    const lines = [s.dates[i], `depth ${s.depths[i]} of ${s.height}${s.onPath[i] ? ", on the height's path" : ""}`];
     if (this.byEvaluations) {
       lines.push(`the slow height evaluates it ${timesText(s.doublings[i])}`);
     }

@@ -8,7 +8,7 @@
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 
-import { ascending, closeSite, commandLine, expectedTree, insertLines, openPage, openSite } from "./harness.mjs";
+import { ascending, closeSite, commandLine, expectedTree, insertLines, openPage, openSite, postedTree } from "./harness.mjs";
 
 const { siteDir } = commandLine();
 
@@ -45,9 +45,29 @@ const drawnEdges = () => page.evaluate(() => {
 
 const announced = () => page.textContent(".tree-announce");
 
+// What the program posts, read by name, is the tree the insertions build.
+function expectPosted(s, expected) {
+  const date = (i) => (i < 0 ? null : s.dates[i]);
+  assert.equal(s.size, expected.nodes.length);
+  assert.equal(s.height, expected.height);
+  assert.deepEqual(s.dates, expected.nodes.map((n) => n.date));
+  assert.deepEqual(s.depths, expected.nodes.map((n) => n.depth));
+  assert.deepEqual([...s.onPath].map(Boolean), expected.nodes.map((n) => n.onPath));
+  for (const [field, link] of [["parents", "parent"], ["lefts", "left"], ["rights", "right"]]) {
+    assert.deepEqual(s[field].map(date), expected.nodes.map((n) => n[link]), field);
+  }
+  assert.equal(date(s.root), expected.nodes.find((n) => !n.parent).date);
+  assert.deepEqual(s.path.map((i) => s.depths[i]), Array.from({ length: s.height }, (_, k) => k + 1));
+}
+
 test("every edge joins a date to its parent, and the keys walk the same links", { timeout: 60000 }, async () => {
   await drawTree("fast", insertLines(scrambled));
   const expected = expectedTree(scrambled);
+  const posted = await postedTree(page);
+  expectPosted(posted, expected);
+  assert.deepEqual(posted.command, { typed: "i", letter: "I", measuresHeight: false, did: "", dates: 40 });
+  assert.equal(posted.program, "fast");
+  assert.equal(posted.heightRecomputes, false);
   const links = expected.nodes.filter((n) => n.parent).map((n) => `${n.parent} > ${n.date}`).sort();
   assert.deepEqual(await drawnEdges(), links);
 
@@ -125,6 +145,11 @@ test("the slow height's colours after H typed either way", { timeout: 60000 }, a
   for (const letter of ["h", "H"]) {
     await t.test(letter, async () => {
       await drawTree("slow", insertLines(ascending(k + 1)) + `${letter}\n`);
+      const posted = await postedTree(page);
+      assert.deepEqual(posted.command, { typed: letter, letter: "H", measuresHeight: true,
+                                         did: "the height of {dates}", dates: k + 1 });
+      assert.deepEqual([posted.program, posted.heightRecomputes, posted.evaluations, posted.mostDoublings],
+                       ["slow", true, 3 * 2 ** k - 1, k - 1]);
       assert.equal(await page.textContent("#evaluations"), (3 * 2 ** k - 1).toLocaleString("en-US"));
       assert.ok(await page.isVisible("#tree-legend"), "the scale is shown");
       assert.deepEqual(await rootAndDeepest(), await rampEnds(), "the root and the deepest node at the ramp's ends");

@@ -243,9 +243,17 @@ export function expectedTree(dates) {
   }
   nodes.sort((a, b) => a.key - b.key);
   const text = (n) => n.date.join("/");
+  const child = (n) => (n ? text(n) : null);
   return {
     height: height(root),
     nodes: nodes.map((n) => ({ date: text(n), depth: n.depth, onPath: Boolean(n.onPath),
-                               parent: n.parent ? text(n.parent) : null })),
+                               parent: child(n.parent), left: child(n.left), right: child(n.right) })),
   };
 }
+
+// The tree as the program last posted it to the page, read by name, its
+// typed arrays as plain ones (null before any).
+export const postedTree = (page) => page.evaluate(() => {
+  const s = window.lab.tree();
+  return s && Object.fromEntries(Object.entries(s).map(([k, v]) => [k, ArrayBuffer.isView(v) ? Array.from(v) : v]));
+});

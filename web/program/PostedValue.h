@@ -1,0 +1,19 @@
+#pragma once
+
+#include <emscripten/val.h>
+
+#include "console/Summary.h"
+#include "console/Variant.h"
+#include "web/program/CommandReport.h"
+#include "web/program/TreeSnapshot.h"
+
+// The two values the programs hand the page, as JavaScript objects with
+// named fields: each field is stated here and read by name on the page
+// (web/site/snapshot.js says what the page reads). The arrays are typed
+// arrays of their own, so the worker can pass them on without a copy.
+
+// After each command: the program, the command and the tree.
+emscripten::val treeValue(const Variant& variant, const CommandReport& command, const TreeSnapshot& tree);
+
+// After each E: the program's name, n, the heights and the program's summary.
+emscripten::val experimentValue(const Variant& variant, const ExperimentReport& report, const Heights& heights);
