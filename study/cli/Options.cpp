@@ -8,7 +8,10 @@
 #include <iostream>
 #include <limits>
 #include <sstream>
+#include <stdexcept>
+#include <string_view>
 #include <variant>
+#include <vector>
 
 #include "study/cli/Figures.h"
 #include "study/math/CostLaw.h"
@@ -26,17 +29,172 @@ namespace {
 
 constexpr std::int64_t largestSize = std::numeric_limits<std::int64_t>::max();
 
-// --sizes and the range --from .. --to, ascending without repeats.
+// The bounds of a figure, inclusive.
+struct Range {
+    std::uint64_t lowest = 1;
+    std::uint64_t highest = largestSize;
+};
+
+// Where CLI11 stores an option: a figure or word as text, a list given
+// once or more, or a flag.
+using Stored =
+    std::variant<std::string OptionValues::*, std::vector<std::string> OptionValues::*, bool OptionValues::*>;
+
+// One option and everything said of it: the definition with CLI11, the
+// range check and the help all read it.
+struct OptionEntry {
+    const char* name;  // "--trees"
+    const char* help;
+    Stored value;
+    const char* takes = "";               // what the help names its value: "T"
+    std::string defaultText{};            // taken when not given, and shown in the help; "": none
+    Range range{};                        // of each figure it takes
+    std::vector<std::string> words{};     // the words it takes, named for the completions
+    std::vector<std::string> needs{};     // the options it is refused without
+    bool OptionValues::*turnsOn = nullptr;  // a flag that giving it sets
+};
+
+// The options, in the help's order; the output files' (from the outputs
+// table) come between the sampling's and the run's.
+const std::vector<OptionEntry>& samplingOptions() {
+    static const std::vector<OptionEntry> options{
+        {.name = "--sizes",
+         .help = "Sizes n, separated by commas, e.g. 10,100,1000",
+         .value = &OptionValues::sizes,
+         .takes = "N,..."},
+        {.name = "--from",
+         .help = "Smallest size of a log-spaced range (with --to)",
+         .value = &OptionValues::from,
+         .takes = "N",
+         .needs = {"--to"}},
+        {.name = "--to",
+         .help = "Largest size of the range (included when on its grid)",
+         .value = &OptionValues::to,
+         .takes = "N",
+         .needs = {"--from"}},
+        {.name = "--per-decade",
+         .help = "Sizes per factor of ten in the range",
+         .value = &OptionValues::perDecade,
+         .takes = "K",
+         .defaultText = "3",
+         .range = {1, 1000},
+         .needs = {"--from"}},
+        {.name = "--trees",
+         .help = "Trees per size",
+         .value = &OptionValues::trees,
+         .takes = "T",
+         .defaultText = std::to_string(Sampling{}.treesPerSize),
+         .range = {1, mostTreesPerSize}},
+        {.name = "--seed",
+         .help = "Seed of the run (default: from the clock; always printed)",
+         .value = &OptionValues::seed,
+         .takes = "S",
+         .range = {0, std::numeric_limits<std::uint64_t>::max()}},
+        {.name = "--threads",
+         .help = "Worker threads, per rank of an MPI job (default: the cores it may use)",
+         .value = &OptionValues::threads,
+         .takes = "N",
+         .range = {1, mostThreads}},
+        {.name = "--keys",
+         .help = "dates (as the programs draw them) or permutation (n distinct keys)",
+         .value = &OptionValues::keys,
+         .takes = "MODEL",
+         .defaultText = nameOf(Sampling{}.keys),
+         .words = {nameOf(Keys::Dates), nameOf(Keys::Permutation)}},
+        {.name = "--method",
+         .help = "passes (read off the keys' ranks and times) or split (recursive splitting, no keys drawn: any n "
+                 "up to 10^12 and beyond; needs --keys permutation)",
+         .value = &OptionValues::method,
+         .takes = "WAY",
+         .defaultText = nameOf(Sampling{}.method),
+         .words = {nameOf(Method::Passes), nameOf(Method::Split)}},
+    };
+    return options;
+}
+
+const std::vector<OptionEntry>& runOptions() {
+    static const std::vector<OptionEntry> options{
+        {.name = "--show",
+         .help = "Sizes for --distribution, at most 4 (default: the smallest, the largest and two between)",
+         .value = &OptionValues::show,
+         .takes = "N,..."},
+        {.name = "--no-law", .help = "Skip the exact law: a quicker run without its columns", .value = &OptionValues::noLaw},
+        {.name = "--quiet", .help = "No progress bar", .value = &OptionValues::quiet},
+        {.name = "--verify",
+         .help = "Build every tree by insertion too and compare its height (by default each size's first)",
+         .value = &OptionValues::verify},
+        {.name = "--cost",
+         .help = "Also count the evaluations of the slow height (recomputingHeight) on each tree, beside its exact "
+                 "expected cost, for the sizes up to --cost-max",
+         .value = &OptionValues::cost},
+        {.name = "--cost-max",
+         .help = "Largest size whose cost is measured (implies --cost; refused when it cannot finish)",
+         .value = &OptionValues::costMax,
+         .takes = "N",
+         .defaultText = std::to_string(defaultCostMax),
+         .turnsOn = &OptionValues::cost},
+        {.name = "--predict-slow-e",
+         .help = "Only print the expected work and time of the slow program's E with n = N, then stop",
+         .value = &OptionValues::predictSlowE,
+         .takes = "N",
+         .range = {1, static_cast<std::uint64_t>(costLawLimit)}},
+    };
+    return options;
+}
+
+// Every entry of both tables, in the help's order.
+std::vector<const OptionEntry*> everyOption() {
+    std::vector<const OptionEntry*> every;
+    for (const auto* table : {&samplingOptions(), &runOptions()}) {
+        for (const OptionEntry& entry : *table) {
+            every.push_back(&entry);
+        }
+    }
+    return every;
+}
+
+// The entry of the option `name`.
+const OptionEntry& option(std::string_view name) {
+    for (const OptionEntry* entry : everyOption()) {
+        if (entry->name == name) {
+            return *entry;
+        }
+    }
+    throw std::logic_error("no option " + std::string(name));
+}
+
+// The figure an option was given, in its range.
+std::int64_t figure(const OptionValues& options, std::string_view name) {
+    const OptionEntry& entry = option(name);
+    return parseFigure(entry.name, options.*std::get<std::string OptionValues::*>(entry.value),
+                       static_cast<std::int64_t>(entry.range.lowest), static_cast<std::int64_t>(entry.range.highest));
+}
+
+std::uint64_t unsignedFigure(const OptionValues& options, std::string_view name) {
+    const OptionEntry& entry = option(name);
+    return parseUnsignedFigure(entry.name, options.*std::get<std::string OptionValues::*>(entry.value),
+                               entry.range.lowest, entry.range.highest);
+}
+
+// The figures of one of an option's lists, each in its range.
+std::vector<std::int64_t> figures(const std::string& list, std::string_view name) {
+    const OptionEntry& entry = option(name);
+    return parseFigureList(entry.name, list, static_cast<std::int64_t>(entry.range.lowest),
+                           static_cast<std::int64_t>(entry.range.highest));
+}
+
+// --sizes and the range --from .. --to, ascending without repeats; by
+// default the range's grid from 10 to 10000.
 std::vector<std::int64_t> readSizes(const OptionValues& options) {
     std::vector<std::int64_t> sizes;
     for (const std::string& list : options.sizes) {
-        const auto listed = parseFigureList("--sizes", list, 1, largestSize);
+        const auto listed = figures(list, "--sizes");
         sizes.insert(sizes.end(), listed.begin(), listed.end());
     }
     if (!options.from.empty()) {
-        const auto from = parseFigure("--from", options.from, 1, largestSize);
-        const auto to = parseFigure("--to", options.to, 1, largestSize);
-        const auto perDecade = static_cast<int>(parseFigure("--per-decade", options.perDecade, 1, 1000));
+        const auto from = figure(options, "--from");
+        const auto to = figure(options, "--to");
+        const auto perDecade = static_cast<int>(figure(options, "--per-decade"));
         if (from > to) {
             fail("--from " + options.from + " is above --to " + options.to);
         }
@@ -44,7 +202,7 @@ std::vector<std::int64_t> readSizes(const OptionValues& options) {
         sizes.insert(sizes.end(), range.begin(), range.end());
     }
     if (sizes.empty()) {
-        sizes = sizesPerDecade(10, 10'000, 3);
+        sizes = sizesPerDecade(10, 10'000, static_cast<int>(figure(options, "--per-decade")));
     }
     std::sort(sizes.begin(), sizes.end());
     sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
@@ -56,7 +214,7 @@ std::vector<std::int64_t> readSizes(const OptionValues& options) {
 std::vector<std::int64_t> readShown(const OptionValues& options, const std::vector<std::int64_t>& sizes) {
     std::vector<std::int64_t> shown;
     for (const std::string& list : options.show) {
-        for (const std::int64_t n : parseFigureList("--show", list, 1, largestSize)) {
+        for (const std::int64_t n : figures(list, "--show")) {
             if (!std::binary_search(sizes.begin(), sizes.end(), n)) {
                 fail("--show: " + std::to_string(n) + " is not one of the sizes measured");
             }
@@ -92,10 +250,10 @@ KeysAndMethod readKeysAndMethod(const OptionValues& options) {
 Sampling readSampling(const OptionValues& options, const Host& host) {
     Sampling sampling;
     sampling.sizes = readSizes(options);
-    sampling.treesPerSize = parseFigure("--trees", options.trees, 1, mostTreesPerSize);
+    sampling.treesPerSize = figure(options, "--trees");
     sampling.threadsPerProcess = options.threads.empty()
                                      ? coresAvailable(host)
-                                     : static_cast<unsigned>(parseFigure("--threads", options.threads, 1, mostThreads));
+                                     : static_cast<unsigned>(figure(options, "--threads"));
     const KeysAndMethod named = readKeysAndMethod(options);
     sampling.keys = named.keys;
     sampling.method = named.method;
@@ -132,14 +290,13 @@ Settings readSettings(const OptionValues& options, const Host& host) {
     Settings settings;
     settings.sampling = readSampling(options, host);
     if (!options.seed.empty()) {
-        settings.seed =
-            parseUnsignedFigure("--seed", options.seed, 0, std::numeric_limits<std::uint64_t>::max());
+        settings.seed = unsignedFigure(options, "--seed");
     }
     settings.noLaw = options.noLaw;
     settings.show = readShown(options, settings.sampling.sizes);
-    settings.costMax = parseFigure("--cost-max", options.costMax, 1, largestSize);
+    settings.costMax = figure(options, "--cost-max");
     if (!options.predictSlowE.empty()) {
-        settings.predictSlowE = parseFigure("--predict-slow-e", options.predictSlowE, 1, costLawLimit);
+        settings.predictSlowE = figure(options, "--predict-slow-e");
     }
     settings.outputs = readOutputs(options);
     settings.cost = options.cost || std::any_of(settings.outputs.begin(), settings.outputs.end(),
@@ -228,66 +385,45 @@ CLI::Validator takesOneOf(const std::vector<std::string>& words) {
     return CLI::Validator([](const std::string&) { return std::string(); }, names + "}", "words");
 }
 
-// The sizes: a list, a log-spaced range, or both.
-void defineSizeOptions(CLI::App& app, OptionValues& options) {
-    app.add_option("--sizes", options.sizes, "Sizes n, separated by commas, e.g. 10,100,1000")
-        ->type_name("N,...");
-    auto* from = app.add_option("--from", options.from, "Smallest size of a log-spaced range (with --to)")
-                     ->type_name("N");
-    auto* to = app.add_option("--to", options.to, "Largest size of the range (included when on its grid)")
-                   ->type_name("N");
-    auto* perDecade = app.add_option("--per-decade", options.perDecade, "Sizes per factor of ten in the range")
-                          ->capture_default_str()
-                          ->type_name("K");
-    from->needs(to);
-    to->needs(from);
-    perDecade->needs(from);
+// Adds one option as its entry says, storing into `options`.
+void define(CLI::App& app, const OptionEntry& entry, OptionValues& options) {
+    if (const auto* flag = std::get_if<bool OptionValues::*>(&entry.value)) {
+        app.add_flag(entry.name, options.**flag, entry.help);
+        return;
+    }
+    CLI::Option* defined = nullptr;
+    if (const auto* list = std::get_if<std::vector<std::string> OptionValues::*>(&entry.value)) {
+        defined = app.add_option(entry.name, options.**list, entry.help);
+    } else {
+        std::string& text = options.*std::get<std::string OptionValues::*>(entry.value);
+        text = entry.defaultText;
+        defined = app.add_option(entry.name, text, entry.help);
+        if (!entry.defaultText.empty()) {
+            defined->capture_default_str();
+        }
+    }
+    defined->type_name(entry.takes);
+    if (!entry.words.empty()) {
+        defined->check(takesOneOf(entry.words));
+    }
 }
 
-// What the trees are and how their heights are found.
-void defineTreeOptions(CLI::App& app, OptionValues& options) {
-    app.add_option("--trees", options.trees, "Trees per size")->capture_default_str()->type_name("T");
-    app.add_option("--seed", options.seed, "Seed of the run (default: from the clock; always printed)")
-        ->type_name("S");
-    app.add_option("--threads", options.threads,
-                   "Worker threads, per rank of an MPI job (default: the cores it may use)")
-        ->type_name("N");
-    app.add_option("--keys", options.keys, "dates (as the programs draw them) or permutation (n distinct keys)")
-        ->capture_default_str()
-        ->type_name("MODEL")
-        ->check(takesOneOf({nameOf(Keys::Dates), nameOf(Keys::Permutation)}));
-    app.add_option("--method", options.method,
-                   "passes (read off the keys' ranks and times) or split (recursive splitting, no keys "
-                   "drawn: any n up to 10^12 and beyond; needs --keys permutation)")
-        ->capture_default_str()
-        ->type_name("WAY")
-        ->check(takesOneOf({nameOf(Method::Passes), nameOf(Method::Split)}));
-}
-
-// The options as CLI11 reads them: figures as text, for parseFigure.
+// Every option, in the help's order, then what each needs.
 void defineAllOptions(CLI::App& app, OptionValues& options) {
-    defineSizeOptions(app, options);
-    defineTreeOptions(app, options);
+    for (const OptionEntry& entry : samplingOptions()) {
+        define(app, entry, options);
+    }
     for (std::size_t i = 0; i < outputKinds().size(); ++i) {
         app.add_option(outputKinds()[i].option, options.files[i], outputKinds()[i].help)->type_name("FILE");
     }
-    app.add_option("--show", options.show,
-                   "Sizes for --distribution, at most 4 (default: the smallest, the largest and two between)")
-        ->type_name("N,...");
-    app.add_flag("--no-law", options.noLaw, "Skip the exact law: a quicker run without its columns");
-    app.add_flag("--quiet", options.quiet, "No progress bar");
-    app.add_flag("--verify", options.verify,
-                 "Build every tree by insertion too and compare its height (by default each size's first)");
-    app.add_flag("--cost", options.cost,
-                 "Also count the evaluations of the slow height (recomputingHeight) on each tree, beside its "
-                 "exact expected cost, for the sizes up to --cost-max");
-    app.add_option("--cost-max", options.costMax,
-                   "Largest size whose cost is measured (implies --cost; refused when it cannot finish)")
-        ->capture_default_str()
-        ->type_name("N");
-    app.add_option("--predict-slow-e", options.predictSlowE,
-                   "Only print the expected work and time of the slow program's E with n = N, then stop")
-        ->type_name("N");
+    for (const OptionEntry& entry : runOptions()) {
+        define(app, entry, options);
+    }
+    for (const OptionEntry* entry : everyOption()) {
+        for (const std::string& needed : entry->needs) {
+            app.get_option(entry->name)->needs(needed);
+        }
+    }
     // A repeated option takes its last value, as with most programs.
     for (CLI::Option* option : app.get_options()) {
         if (option->get_items_expected_max() == 1) {
@@ -342,7 +478,11 @@ bool parseArguments(CLI::App& app, OptionValues& options, int argc, char** argv)
             fail(file->get_name() + ": needs a file name");
         }
     }
-    options.cost = options.cost || app.get_option("--cost-max")->count() > 0;
+    for (const OptionEntry* entry : everyOption()) {
+        if (entry->turnsOn != nullptr && app.get_option(entry->name)->count() > 0) {
+            options.*entry->turnsOn = true;
+        }
+    }
     return true;
 }
 

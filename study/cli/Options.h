@@ -25,30 +25,31 @@ namespace study {
 // The largest size whose slow height's cost is measured, unless told.
 constexpr std::int64_t defaultCostMax = 2000;
 
-// The options as CLI11 reads them; figures stay text, for parseFigure. The
-// defaults of what is sampled are Sampling's own.
+// The options as CLI11 reads them; figures stay text, for parseFigure.
+// Each option's default is its entry's in the options table, set when the
+// options are defined.
 struct OptionValues {
     std::vector<std::string> sizes;
     std::string from;
     std::string to;
-    std::string perDecade = "3";
-    std::string trees = std::to_string(Sampling{}.treesPerSize);
+    std::string perDecade;
+    std::string trees;
     std::string seed;
     std::string threads;
     std::vector<std::string> files = std::vector<std::string>(outputKinds().size());  // by output kind
     std::vector<std::string> show;
-    std::string keys = nameOf(Sampling{}.keys);
-    std::string method = nameOf(Sampling{}.method);
+    std::string keys;
+    std::string method;
     bool noLaw = false;
     bool quiet = false;
     bool verify = false;
     bool cost = false;
-    std::string costMax = std::to_string(defaultCostMax);
+    std::string costMax;
     std::string predictSlowE;
 };
 
 struct Settings {
-    Sampling sampling;                  // what is measured
+    Sampling sampling;                  // what is measured; the run's plan holds it once planned
     std::optional<std::uint64_t> seed;  // none: rank 0 draws one from the clock
     std::vector<OutputRequest> outputs;  // in the table's order, distinct files
     std::vector<std::int64_t> show;      // sizes for the distribution plot, at most 4

@@ -35,12 +35,12 @@ enum class LawCurve {
 struct OutputKind {
     const char* option;  // "--csv"
     const char* help;
-    bool drawn;      // a gnuplot script drawn to .svg or .png; otherwise the text is the file
-    bool needsCost;  // asking for it measures the slow height's cost
-    // "-" writes it alone to standard output, the table going to standard error.
-    bool toStandardOutput;
-    LawCurve curve;
     void (*write)(std::ostream& out, const Report& report, PlotFormat format);
+    bool drawn = false;      // a gnuplot script drawn to .svg or .png; otherwise the text is the file
+    bool needsCost = false;  // asking for it measures the slow height's cost
+    // "-" writes it alone to standard output, the table going to standard error.
+    bool toStandardOutput = false;
+    LawCurve curve = LawCurve::None;
 };
 
 // The outputs, in the order they are written.
