@@ -52,6 +52,24 @@ std::vector<std::string> wordsOf(const std::string& text) {
     return words;
 }
 
+// The groups' names, in their order.
+std::vector<std::string> groupNames() {
+    std::vector<std::string> names;
+    for (const Group g : allGroups) {
+        names.emplace_back(nameOf(g));
+    }
+    return names;
+}
+
+// "a, b or c"
+std::string spelledOut(const std::vector<std::string>& names) {
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        text += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+    }
+    return text;
+}
+
 unsigned defaultJobs() {
     return std::clamp(std::thread::hardware_concurrency(), 1U, 8U);
 }
@@ -105,8 +123,8 @@ void defineOptions(CLI::App& app, OptionValues& v) {
     app.add_flag("--crlf", v.crlf, "The programs end their lines with CR LF (Windows programs): read those as LF");
     app.add_flag("--exact", s.budget.exact, "Judge every byte as our programs write it, what is left open included "
                                      "(for ports of our programs)");
-    app.add_option("--only", v.only, "Check only this group: fixed, random, cost or robust (may be repeated)")
-        ->check(CLI::IsMember({"fixed", "random", "cost", "robust"}))->option_text("GROUP");
+    app.add_option("--only", v.only, "Check only this group: " + spelledOut(groupNames()) + " (may be repeated)")
+        ->check(CLI::IsMember(groupNames()))->option_text("GROUP");
     app.add_flag("--list", s.list, "List the behaviours that would be checked, and check none");
     app.add_option("--junit", s.junit, "Also write the results to this file as JUnit XML")->option_text("FILE");
     app.add_option("--table", s.table, "The session table (default: the one installed with bst-check, "
