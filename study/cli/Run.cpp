@@ -46,8 +46,21 @@ OpenFiles openFiles(const Settings& settings) {
     return files;
 }
 
-std::string samplingNote(const Sampling& sampling) {
-    return std::string(wordsFor(sampling.keys).note) + wordsFor(sampling.method).note;
+// The run in words, each fact stated once: the header's "seed 7, 200
+// trees per size, 15 threads" and the plots' "200 per size, seed 7", each
+// with the keys' and the method's note.
+struct RunWords {
+    std::string header;
+    std::string label;
+};
+
+RunWords runWords(const RunPlan& plan, int ranks) {
+    const Sampling& sampling = plan.measurement.sampling;
+    const std::string seed = "seed " + std::to_string(plan.measurement.seed);
+    const std::string note = std::string(wordsFor(sampling.keys).note) + wordsFor(sampling.method).note;
+    const std::string workers = plural(plan.jobWorkers, "thread") + (ranks > 1 ? " on " + plural(ranks, "rank") : "");
+    return {seed + ", " + plural(sampling.treesPerSize, "tree") + " per size, " + workers + note,
+            std::to_string(sampling.treesPerSize) + " per size, " + seed + note};
 }
 
 // Where the seed line and the table go: standard output, or standard error
@@ -61,16 +74,14 @@ std::ostream& tableStream(const Settings& settings) {
 }
 
 // The seed line, and what the run leaves out.
-void writeHeader(std::ostream& out, const Settings& settings, const RunPlan& plan, int ranks) {
-    const MeasurementPlan& measurement = plan.measurement;
-    out << "seed " << measurement.seed << ", " << plural(settings.sampling.treesPerSize, "tree")
-              << " per size, " << plural(plan.jobWorkers, "thread") << (ranks > 1 ? " on " + plural(ranks, "rank") : "")
-              << samplingNote(settings.sampling) << '\n';
+void writeHeader(std::ostream& out, const Settings& settings, const MeasurementPlan& measurement,
+                 const std::string& words) {
+    out << words << '\n';
     if (settings.cost) {
         out << (measurement.cost
-                          ? "the slow height's cost measured up to n = " + std::to_string(measurement.cost->upTo) + "\n"
-                          : "no size is at most --cost-max " + std::to_string(settings.costMax) +
-                                ": the slow height's cost is not measured\n");
+                    ? "the slow height's cost measured up to n = " + std::to_string(measurement.cost->upTo) + "\n"
+                    : "no size is at most --cost-max " + std::to_string(settings.costMax) +
+                          ": the slow height's cost is not measured\n");
     }
     if (settings.noLaw) {
         out << "exact law not computed (--no-law)\n";
@@ -93,14 +104,14 @@ struct ExactFigures {
 };
 
 // The sizes the report needs the exact law at, ascending; none with --no-law.
-std::vector<std::int64_t> lawSizesOf(const Settings& settings, const std::optional<CostPlan>& cost) {
+std::vector<std::int64_t> lawSizesOf(const Settings& settings, const MeasurementPlan& plan) {
     if (settings.noLaw) {
         return {};
     }
-    const std::vector<std::int64_t>& sizes = settings.sampling.sizes;
+    const std::vector<std::int64_t>& sizes = plan.sampling.sizes;
     std::vector<std::int64_t> costCurveSizes;
-    if (settings.drawsCurve(LawCurve::CostRows) && cost) {
-        costCurveSizes.assign(sizes.begin(), sizes.begin() + static_cast<std::ptrdiff_t>(cost->rows));
+    if (settings.drawsCurve(LawCurve::CostRows) && plan.cost) {
+        costCurveSizes.assign(sizes.begin(), sizes.begin() + static_cast<std::ptrdiff_t>(plan.cost->rows));
     }
     return lawSizesWanted(sizes, settings.drawsCurve(LawCurve::Sizes), costCurveSizes);
 }
@@ -115,8 +126,9 @@ HeightLawTable lawTable(std::vector<std::int64_t> sizes, LawProgress* progress) 
     return table;
 }
 
-ExactFigures startExactFigures(const Settings& settings, const std::optional<CostPlan>& cost) {
-    std::vector<std::int64_t> lawSizes = lawSizesOf(settings, cost);
+ExactFigures startExactFigures(const Settings& settings, const MeasurementPlan& plan) {
+    const std::optional<CostPlan>& cost = plan.cost;
+    std::vector<std::int64_t> lawSizes = lawSizesOf(settings, plan);
     auto lawProgress = lawSizes.empty() ? nullptr : std::make_unique<LawProgress>(lawSizes.back());
     std::vector<double> exactCosts;
     std::int64_t costUpTo = -1;
@@ -252,6 +264,7 @@ void writeVerified(std::ostream& out, const MeasurementPlan& plan, const Measure
 struct Finish {
     const Settings& settings;
     const MeasurementPlan& plan;
+    const std::string& label;  // the run in a few words, on each plot
     ExactFigures& exact;
     OpenFiles& files;
     std::ostream& table;
@@ -262,25 +275,24 @@ struct Finish {
 int report(const Finish& finish, const Measurement& measurement, ProgressBar& bar) {
     const Settings& settings = finish.settings;
     const MeasurementPlan& plan = finish.plan;
-    const std::vector<std::int64_t>& sizes = settings.sampling.sizes;
+    const Sampling& sampling = plan.sampling;
+    const std::vector<std::int64_t>& sizes = sampling.sizes;
     finishExactFigures(finish.exact, bar);
     const HeightLawTable laws = finish.exact.laws.get();
     const std::vector<double> exactCosts = finish.exact.costs.get();
     const std::vector<Row> rows =
         summarizeRows(sizes, measurement, laws, plan.cost ? std::optional(plan.cost->upTo) : std::nullopt, exactCosts);
     writeTable(finish.table, rows);
-    if (settings.sampling.verifyEveryTree) {
+    if (sampling.verifyEveryTree) {
         writeVerified(finish.table, plan, measurement);
     }
     finish.table << std::flush;
-    const std::string run = std::to_string(settings.sampling.treesPerSize) + " per size, seed " +
-                            std::to_string(plan.seed) + samplingNote(settings.sampling);
     const Report outputs{rows,
                          laws,
                          exactCosts,
                          shownSizes(settings.show, sizes, measurement, laws),
-                         RunLabel{plan.seed, settings.sampling.keys, settings.sampling.method, toolVersion()},
-                         PlotFrame{PlotFormat::Svg, run, settings.sampling.keys}};
+                         RunLabel{plan.seed, sampling.keys, sampling.method, toolVersion()},
+                         PlotFrame{PlotFormat::Svg, finish.label, sampling.keys}};
     return writeOutputs(settings, finish.files, outputs);
 }
 
@@ -298,11 +310,13 @@ int run(const Settings& settings, Job& job) {
             files = openFiles(settings);
         }
     });
+    // From here on the plan holds what is sampled.
+    const RunWords words = runWords(plan, job.ranks());
     std::optional<ExactFigures> exact;
     if (job.leads()) {
-        writeHeader(tableStream(settings), settings, plan, job.ranks());
-        noteCrowdedThreads(settings.sampling, job);
-        exact = startExactFigures(settings, plan.measurement.cost);
+        writeHeader(tableStream(settings), settings, plan.measurement, words.header);
+        noteCrowdedThreads(plan.measurement.sampling, job);
+        exact = startExactFigures(settings, plan.measurement);
     }
     ProgressBar bar(progressTerminal(settings, job), progressStyle(std::getenv("TERM")), plan.measurement.jobTrees(),
                     jobWork(plan.measurement), exact ? exact->lawProgress.get() : nullptr);
@@ -310,7 +324,7 @@ int run(const Settings& settings, Job& job) {
     if (!measurement) {
         return statusMismatch;
     }
-    return job.leads() ? report({settings, plan.measurement, *exact, files, tableStream(settings)}, *measurement, bar)
+    return job.leads() ? report({settings, plan.measurement, words.label, *exact, files, tableStream(settings)}, *measurement, bar)
                        : 0;
 }
 
