@@ -2,17 +2,15 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <limits>
-#include <sstream>
 #include <stdexcept>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "help/HelpFormat.h"
 #include "study/cli/Figures.h"
 #include "study/math/CostLaw.h"
 #include "study/math/SizeGrid.h"
@@ -305,75 +303,6 @@ Settings readSettings(const OptionValues& options, const Host& host) {
     return settings;
 }
 
-// The width help is laid out to: COLUMNS when it holds one a help fits in,
-// else 80, a terminal's usual width.
-std::size_t helpWidth() {
-    const char* columns = std::getenv("COLUMNS");
-    if (columns == nullptr) {
-        return 80;
-    }
-    char* end = nullptr;
-    const unsigned long width = std::strtoul(columns, &end, 10);
-    return end != columns && *end == '\0' && width >= 40 && width <= 500 ? width : 80;
-}
-
-// `text` broken at blanks into lines of at most `width` (a longer word
-// stays whole), each line after the first starting with `indent` blanks;
-// its own line breaks are kept.
-std::string wrap(const std::string& text, std::size_t width, std::size_t indent = 0) {
-    std::string out;
-    std::istringstream paragraphs(text);
-    for (std::string paragraph; std::getline(paragraphs, paragraph);) {
-        std::istringstream words(paragraph);
-        std::size_t used = 0;
-        for (std::string word; words >> word;) {
-            if (used > 0 && used + 1 + word.size() > width) {
-                out += '\n' + std::string(indent, ' ');
-                used = indent;
-            } else if (used > 0) {
-                out += ' ';
-                ++used;
-            }
-            out += word;
-            used += word.size();
-        }
-        out += '\n' + std::string(indent, ' ');
-    }
-    return out.substr(0, out.size() - 1 - indent);  // without the last line break
-}
-
-// CLI11's help within the width: descriptions wrapped beside the options'
-// column, and beside each option only what it takes and its default (not
-// CLI11's "Needs:" and "...", which the descriptions say in words).
-class HelpLayout : public CLI::Formatter {
-public:
-    static constexpr std::size_t optionsColumn = 24;
-
-    explicit HelpLayout(std::size_t width) : width_(width) { column_width(optionsColumn); }
-
-    std::string make_description(const CLI::App* app) const override {
-        return wrap(app->get_description(), width_) + "\n";
-    }
-    std::string make_option_opts(const CLI::Option* option) const override {
-        if (option->get_type_size() == 0) {
-            return "";
-        }
-        const std::string type = option->get_type_name();
-        const std::string defaultValue = option->get_default_str();
-        return " " + type.substr(0, type.find(':')) + (defaultValue.empty() ? "" : "=" + defaultValue);
-    }
-    // A description's own line breaks were laid out for a width of its
-    // own: its words are wrapped anew.
-    std::string make_option_desc(const CLI::Option* option) const override {
-        std::string description = option->get_description();
-        std::replace(description.begin(), description.end(), '\n', ' ');
-        return wrap(description, width_ - optionsColumn);
-    }
-
-private:
-    std::size_t width_;
-};
-
 // Accepts any text, and names the words an option takes in its type, as
 // CLI::IsMember does, for the shell completions; readSettings checks the
 // text, with messages that say more than a validator's.
@@ -432,14 +361,28 @@ void defineAllOptions(CLI::App& app, OptionValues& options) {
     }
 }
 
+// `text` laid out as bst-heights' statuses and examples always were: the
+// first line `width` long, the others `indent` blanks in and as much
+// shorter (help::footer fills them to the width).
+std::string hangingBelowFirst(const std::string& text, std::size_t width, std::size_t indent) {
+    const std::string lines = help::wrapped(text, width);
+    const std::size_t firstEnd = lines.find('\n');
+    if (firstEnd == std::string::npos) {
+        return lines;
+    }
+    std::string rest = lines.substr(firstEnd + 1);
+    std::replace(rest.begin(), rest.end(), '\n', ' ');
+    return lines.substr(0, firstEnd + 1) + help::hanging(rest, indent, width);
+}
+
 // What --help ends with, within `width`: the statuses a run ends with, and
 // two runs.
 std::string helpFooter(std::size_t width) {
     const auto status = [width](int code, const std::string& meaning) {
-        return "  " + std::to_string(code) + "  " + wrap(meaning, width - 5, 5) + "\n";
+        return "  " + std::to_string(code) + "  " + hangingBelowFirst(meaning, width - 5, 5) + "\n";
     };
     const auto example = [width](const std::string& what, const std::string& command) {
-        return "  " + wrap(what, width - 2, 2) + "\n    " + command + "\n";
+        return "  " + hangingBelowFirst(what, width - 2, 2) + "\n    " + command + "\n";
     };
     return "Exit status:\n" +
            status(0, "the run finished and every file asked for was written (also after --help, --version and "
@@ -489,13 +432,13 @@ bool parseArguments(CLI::App& app, OptionValues& options, int argc, char** argv)
 }  // namespace
 
 void defineOptions(CLI::App& app, OptionValues& options) {
-    const std::size_t width = helpWidth();
+    const std::size_t width = help::terminalWidth();
     app.description(
         "Heights of random binary search trees across sizes, beside the exact law of the height and a "
         "chi-square test against it. Each tree is built from n random dates (drawn as the programs draw them, "
         "duplicates dropped) or, with --keys permutation, from n distinct keys in random order; heights count "
         "nodes. Without --sizes or --from: --from 10 --to 10000. Figures may be written 1000000 or 1e6.");
-    app.formatter(std::make_shared<HelpLayout>(width));
+    app.formatter(std::make_shared<help::HelpFormat>(width));
     app.set_help_flag("-h,--help", "Print this help, then stop");
     defineAllOptions(app, options);
     app.set_version_flag("-V,--version", std::string("bst-heights ") + toolVersion(), "Print the version, then stop");
