@@ -11,12 +11,13 @@ const BACKLOG_KEPT = 512 * 1024;
 // The widest line the slow program writes is 84 columns: no menu line wraps.
 const MIN_COLUMNS = 84;
 
-const THEME = {
-  background: "#1d2230",
-  foreground: "#e6e9f0",
-  cursor: "#f2b84b",
-  selectionBackground: "#4a5677",
-};
+// The terminal's colours, as style.css states them (--terminal-*).
+function theme() {
+  const style = getComputedStyle(document.documentElement);
+  const colour = (name) => style.getPropertyValue(`--terminal-${name}`).trim();
+  return { background: colour("ground"), foreground: colour("ink"), cursor: colour("cursor"),
+           selectionBackground: colour("selection") };
+}
 
 const skipNote = (dropped) => `\r\n\x1b[38;2;169;180;204m[${grouped(dropped)} bytes of output are not shown here; ` +
   "Save transcript keeps them]\x1b[0m\r\n";
@@ -50,7 +51,7 @@ export class Screen {
       fontSize: 12.5,
       lineHeight: 1.15,
       scrollback: 20000,
-      theme: THEME,
+      theme: theme(),
     });
     this.fitAddon = new FitAddon.FitAddon();
     this.term.loadAddon(this.fitAddon);
