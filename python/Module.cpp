@@ -24,6 +24,7 @@
 #include "study/run/Failure.h"
 #include "study/run/MemoryCheck.h"
 #include "study/run/Version.h"
+#include "study/sampling/ModelNames.h"
 #include "study/sampling/SamplingRules.h"
 
 namespace py = pybind11;
@@ -243,8 +244,10 @@ void defineModule(py::module_& module) {
     module.doc() =
         "Heights of random binary search trees, as bst-heights measures them, and the exact laws beside them.";
     module.attr("__version__") = toolVersion();
-    module.def("heights", &heights, "n"_a, "trees"_a, py::kw_only(), "seed"_a = py::none(), "keys"_a = "dates",
-               "method"_a = "passes", "threads"_a = py::none(), heightsDoc.c_str());
+    // The defaults of what is sampled are the command line's, Sampling's own.
+    module.def("heights", &heights, "n"_a, "trees"_a, py::kw_only(), "seed"_a = py::none(),
+               "keys"_a = nameOf(Sampling{}.keys), "method"_a = nameOf(Sampling{}.method), "threads"_a = py::none(),
+               heightsDoc.c_str());
     module.def("law", &law, "n"_a, lawDoc.c_str());
     module.def("cost_law", &costLaw, "n"_a, costLawDoc.c_str());
     module.def("new_seed", &clockSeed, newSeedDoc.c_str());
