@@ -48,25 +48,31 @@ std::vector<std::int32_t> pathOf(const TreeSnapshot& s) {
     return path;
 }
 
-}  // namespace
+// Each node's subtree height and size, and those of its left and right
+// sides: children come after their parent in pre-order, so from the back.
+struct Sides {
+    std::vector<std::int32_t> height, size, leftHeight, rightHeight, leftSize;
+};
 
-TreeSnapshot snapshotOf(const BST& tree) {
-    const std::vector<Visited> order = preOrder(tree.root());
+Sides sidesOf(const std::vector<Visited>& order) {
     const std::size_t n = order.size();
-    // Children come after their parent in pre-order: heights and sizes from
-    // the back, the subtree heights of each node's two sides kept.
-    std::vector<std::int32_t> height(n, 1), size(n, 1), leftHeight(n, 0), rightHeight(n, 0), leftSize(n, 0);
+    Sides s{std::vector<std::int32_t>(n, 1), std::vector<std::int32_t>(n, 1), std::vector<std::int32_t>(n, 0),
+            std::vector<std::int32_t>(n, 0), std::vector<std::int32_t>(n, 0)};
     for (std::size_t i = n; i-- > 1;) {
         const auto p = static_cast<std::size_t>(order[i].parent);
-        (order[i].isLeft ? leftHeight[p] : rightHeight[p]) = height[i];
+        (order[i].isLeft ? s.leftHeight[p] : s.rightHeight[p]) = s.height[i];
         if (order[i].isLeft) {
-            leftSize[p] = size[i];
+            s.leftSize[p] = s.size[i];
         }
-        height[p] = std::max(height[p], height[i] + 1);
-        size[p] += size[i];
+        s.height[p] = std::max(s.height[p], s.height[i] + 1);
+        s.size[p] += s.size[i];
     }
+    return s;
+}
+
+TreeSnapshot sized(std::size_t n, int height) {
     TreeSnapshot snapshot;
-    snapshot.height = n > 0 ? height[0] : 0;
+    snapshot.height = height;
     snapshot.dates.resize(n);
     snapshot.parents.resize(n);
     snapshot.lefts.assign(n, -1);
@@ -74,54 +80,73 @@ TreeSnapshot snapshotOf(const BST& tree) {
     snapshot.depths.resize(n);
     snapshot.onPath.resize(n);
     snapshot.doublings.resize(n);
+    return snapshot;
+}
+
+// The evaluations of a node visited 2^doublings times and of its empty
+// links: a node below the root is evaluated, and each of its evaluations
+// evaluates its two sides and the taller once more; the root's two sides
+// are evaluated once each.
+double evaluationsAt(const Visited& v, std::int32_t doublings, bool rightTaller) {
+    const bool isRoot = v.parent < 0;
+    const double times = isRoot ? 1 : std::ldexp(1.0, doublings);
+    double evaluations = isRoot ? 0 : times;
+    if (!v.node->left) {
+        evaluations += times * (!isRoot && !rightTaller ? 2 : 1);
+    }
+    if (!v.node->right) {
+        evaluations += times * (!isRoot && rightTaller ? 2 : 1);
+    }
+    return evaluations;
+}
+
+// Node v at its place in key order, linked to its parent's.
+void place(TreeSnapshot& snapshot, std::size_t at, const Visited& v, std::int64_t parentAt) {
+    snapshot.dates[at] = v.node->date;
+    snapshot.depths[at] = v.depth;
+    if (v.parent < 0) {
+        snapshot.parents[at] = -1;
+        snapshot.root = static_cast<std::int32_t>(at);
+        return;
+    }
+    const auto p = static_cast<std::size_t>(parentAt);
+    snapshot.parents[at] = static_cast<std::int32_t>(p);
+    (v.isLeft ? snapshot.lefts : snapshot.rights)[p] = static_cast<std::int32_t>(at);
+}
+
+}  // namespace
+
+TreeSnapshot snapshotOf(const BST& tree) {
+    const std::vector<Visited> order = preOrder(tree.root());
+    const std::size_t n = order.size();
+    const Sides sides = sidesOf(order);
+    TreeSnapshot snapshot = sized(n, n > 0 ? sides.height[0] : 0);
     // From the root down: each node's in-order rank, its doublings and
-    // whether it is on the path; then the empty links' evaluations.
+    // whether it is on the path.
     std::vector<std::int64_t> rank(n);
     std::vector<std::int32_t> doublings(n, 0);
     std::vector<std::uint8_t> onPath(n, 0);
     for (std::size_t i = 0; i < n; ++i) {
         const Visited& v = order[i];
+        const auto p = static_cast<std::size_t>(std::max(v.parent, 0));
         if (v.parent < 0) {
-            rank[i] = leftSize[i];
+            rank[i] = sides.leftSize[i];
             onPath[i] = 1;
         } else {
-            const auto p = static_cast<std::size_t>(v.parent);
-            const std::int32_t rightSize = size[i] - leftSize[i] - 1;
-            rank[i] = v.isLeft ? rank[p] - rightSize - 1 : rank[p] + leftSize[i] + 1;
+            const std::int32_t rightSize = sides.size[i] - sides.leftSize[i] - 1;
+            rank[i] = v.isLeft ? rank[p] - rightSize - 1 : rank[p] + sides.leftSize[i] + 1;
             // The right side is the taller one on a tie.
-            const bool taller = v.isLeft ? leftHeight[p] > rightHeight[p] : rightHeight[p] >= leftHeight[p];
+            const bool taller = v.isLeft ? sides.leftHeight[p] > sides.rightHeight[p]
+                                         : sides.rightHeight[p] >= sides.leftHeight[p];
             doublings[i] = order[p].parent < 0 ? 0 : doublings[p] + (taller ? 1 : 0);
             onPath[i] = onPath[p] && taller ? 1 : 0;
         }
         const auto at = static_cast<std::size_t>(rank[i]);
-        snapshot.dates[at] = v.node->date;
-        if (v.parent < 0) {
-            snapshot.parents[at] = -1;
-            snapshot.root = static_cast<std::int32_t>(at);
-        } else {
-            const auto p = static_cast<std::size_t>(rank[static_cast<std::size_t>(v.parent)]);
-            snapshot.parents[at] = static_cast<std::int32_t>(p);
-            (v.isLeft ? snapshot.lefts : snapshot.rights)[p] = static_cast<std::int32_t>(at);
-        }
-        snapshot.depths[at] = v.depth;
+        place(snapshot, at, v, rank[p]);
         snapshot.onPath[at] = onPath[i];
         snapshot.doublings[at] = doublings[i];
         snapshot.mostDoublings = std::max(snapshot.mostDoublings, doublings[i]);
-        // A node below the root is evaluated, and each of its evaluations
-        // evaluates its two sides and the taller once more; the root's two
-        // sides are evaluated once each.
-        const double times = v.parent < 0 ? 1 : std::ldexp(1.0, doublings[i]);
-        if (v.parent >= 0) {
-            snapshot.evaluations += times;
-        }
-        const bool rightTaller = rightHeight[i] >= leftHeight[i];
-        const double sideTimes = v.parent < 0 ? 1 : times;
-        if (!v.node->left) {
-            snapshot.evaluations += sideTimes * (v.parent >= 0 && !rightTaller ? 2 : 1);
-        }
-        if (!v.node->right) {
-            snapshot.evaluations += sideTimes * (v.parent >= 0 && rightTaller ? 2 : 1);
-        }
+        snapshot.evaluations += evaluationsAt(v, doublings[i], sides.rightHeight[i] >= sides.leftHeight[i]);
     }
     snapshot.path = pathOf(snapshot);
     return snapshot;
