@@ -18,8 +18,8 @@ val copied(const std::vector<T>& numbers) {
     return copied(numbers.data(), numbers.size());
 }
 
-// One string split once on the page's side: a string a date would cost a
-// crossing each, which for 100,000 dates is most of the posting's time.
+// One string split once on the page's side: a string a date costs a
+// crossing each, which for 100,000 dates doubled the posting's time.
 val dateTexts(const std::vector<Date>& dates) {
     if (dates.empty()) {
         return val::array();
@@ -44,6 +44,9 @@ val commandValue(const CommandReport& command) {
 
 }  // namespace
 
+// The tree's figures, then a typed array per node field (in key order, -1
+// for no node), as TreeSnapshot.h describes each; dates are strings as D
+// lists them.
 val treeValue(const Variant& variant, const CommandReport& command, const TreeSnapshot& tree) {
     val v = val::object();
     v.set("program", std::string(variant.name));

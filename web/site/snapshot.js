@@ -1,14 +1,6 @@
 // The tree as the program posts it after each command: one object with
-// named fields, built in web/program/PostedValue.cpp, where each field is
-// stated. What the page reads of it:
-//   program, heightRecomputes   the program's name; whether its height
-//                               evaluates nodes again and again (the slow one)
-//   command {typed, letter, measuresHeight, did, dates}   the command that
-//                               left the tree, and what it did to how many
-//                               dates ("{dates} in and out")
-//   size, height, evaluations, mostDoublings, root, path (root first)
-//   and for each node in key order: dates (as D lists them), parents,
-//   lefts, rights (-1 for none), depths, onPath, doublings
+// named fields, each stated in web/program/PostedValue.cpp (and described
+// in TreeSnapshot.h and CommandReport.h), which the page reads by name.
 // What is derived from it is derived here, once.
 import { datesText } from "./format.js";
 
