@@ -16,6 +16,7 @@
 #include "web/program/CommandReport.h"
 #include "web/program/TreeSnapshot.h"
 
+namespace web {
 namespace {
 
 // The slow height's recursion replayed, counting each node's evaluations
@@ -286,3 +287,5 @@ TEST(CommandReport, ExperimentSummaryAsTheProgramWritesIt) {
 }
 
 }  // namespace
+
+}  // namespace web

@@ -4,6 +4,8 @@
 #include <sstream>
 #include <tuple>
 
+namespace web {
+
 namespace {
 
 // A real as the programs write it: the stream's default notation.
@@ -46,3 +48,5 @@ ExperimentReport experimentReportOf(const Variant& variant, std::int32_t n, cons
     const Summary s = summarize(std::span<const int>(heights.data(), variant.summaryTrees), Bounds::Inclusive);
     return {n, variant.summaryTrees, written(s.mean), written(s.sd)};
 }
+
+}  // namespace web

@@ -6,6 +6,8 @@
 #include "console/Summary.h"
 #include "console/Variant.h"
 
+namespace web {
+
 // What the page says of each command, read from the run rather than from
 // what was typed: the letter, whether it measured the height, and what it
 // did to how many dates, worded once here for the page to show.
@@ -34,3 +36,5 @@ struct ExperimentReport {
 };
 
 ExperimentReport experimentReportOf(const Variant& variant, std::int32_t n, const Heights& heights);
+
+}  // namespace web

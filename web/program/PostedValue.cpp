@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+namespace web {
+
 using emscripten::val;
 
 namespace {
@@ -83,3 +85,5 @@ val experimentValue(const Variant& variant, const ExperimentReport& report, cons
     v.set("summary", summary);
     return v;
 }
+
+}  // namespace web

@@ -7,6 +7,8 @@
 #include "web/program/CommandReport.h"
 #include "web/program/TreeSnapshot.h"
 
+namespace web {
+
 // The two values the programs hand the page, as JavaScript objects with
 // named fields: each field is stated here and read by name on the page
 // (web/site/snapshot.js says what the page reads). The arrays are typed
@@ -17,3 +19,5 @@ emscripten::val treeValue(const Variant& variant, const CommandReport& command, 
 
 // After each E: the program's name, n, the heights and the program's summary.
 emscripten::val experimentValue(const Variant& variant, const ExperimentReport& report, const Heights& heights);
+
+}  // namespace web

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <sstream>
 
+namespace web {
+
 namespace {
 
 // A node in pre-order, with what the later passes need of its place.
@@ -163,3 +165,5 @@ std::string dateLines(const std::vector<Date>& dates) {
     }
     return lines;
 }
+
+}  // namespace web

@@ -7,6 +7,8 @@
 #include "dates/Date.h"
 #include "tree/BST.h"
 
+namespace web {
+
 // The tree as the web page draws it, read off the program's own BST: its
 // nodes in key order with their links and depths, the root-to-leaf path
 // that gives the height, and how many times recomputingHeight evaluates each
@@ -39,3 +41,5 @@ TreeSnapshot snapshotOf(const BST& tree);
 // The dates as D writes each one, a line each, without a line break after
 // the last: what the page shows of each node.
 std::string dateLines(const std::vector<Date>& dates);
+
+}  // namespace web

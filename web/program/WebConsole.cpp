@@ -14,6 +14,7 @@
 #include "console/Menu.h"
 #include "web/program/PostedValue.h"
 
+namespace web {
 namespace {
 
 // Bytes read; 0 at the end of the input.
@@ -136,3 +137,4 @@ struct HostConsole {
 HostConsole console;
 
 }  // namespace
+}  // namespace web
