@@ -19,6 +19,7 @@ export function durationText(ms) {
   if (ms < 60000) {
     return `${+(ms / 1000).toPrecision(3)} s`;
   }
-  const minutes = Math.floor(ms / 60000);
-  return `${grouped(minutes)} min ${Math.round((ms - minutes * 60000) / 1000)} s`;
+  // Rounded to the second before it is split, so 119.6 s reads "2 min 0 s".
+  const seconds = Math.round(ms / 1000);
+  return `${grouped(Math.floor(seconds / 60))} min ${seconds % 60} s`;
 }
