@@ -4,185 +4,24 @@
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
-#include <limits>
-#include <stdexcept>
-#include <string_view>
 #include <variant>
 #include <vector>
 
 #include "help/HelpFormat.h"
-#include "study/cli/Figures.h"
-#include "study/math/CostLaw.h"
+#include "study/cli/OptionTable.h"
 #include "study/math/SizeGrid.h"
 #include "study/run/Cores.h"
 #include "study/run/Failure.h"
 #include "study/run/Version.h"
 #include "study/sampling/Measurement.h"
-#include "study/sampling/ModelNames.h"
 #include "study/sampling/SamplingRules.h"
 
 namespace study {
 
 namespace {
 
-constexpr std::int64_t largestSize = std::numeric_limits<std::int64_t>::max();
-
-// The bounds of a figure, inclusive.
-struct Range {
-    std::uint64_t lowest = 1;
-    std::uint64_t highest = largestSize;
-};
-
-// Where CLI11 stores an option: a figure or word as text, a list given
-// once or more, or a flag.
-using Stored =
-    std::variant<std::string OptionValues::*, std::vector<std::string> OptionValues::*, bool OptionValues::*>;
-
-// One option and everything said of it: the definition with CLI11, the
-// range check and the help all read it.
-struct OptionEntry {
-    const char* name;  // "--trees"
-    const char* help;
-    Stored value;
-    const char* takes = "";               // what the help names its value: "T"
-    std::string defaultText{};            // taken when not given, and shown in the help; "": none
-    Range range{};                        // of each figure it takes
-    std::vector<std::string> words{};     // the words it takes, named for the completions
-    std::vector<std::string> needs{};     // the options it is refused without
-    bool OptionValues::*turnsOn = nullptr;  // a flag that giving it sets
-};
-
-// The options, in the help's order; the output files' (from the outputs
-// table) come between the sampling's and the run's.
-const std::vector<OptionEntry>& samplingOptions() {
-    static const std::vector<OptionEntry> options{
-        {.name = "--sizes",
-         .help = "Sizes n, separated by commas, e.g. 10,100,1000",
-         .value = &OptionValues::sizes,
-         .takes = "N,..."},
-        {.name = "--from",
-         .help = "Smallest size of a log-spaced range (with --to)",
-         .value = &OptionValues::from,
-         .takes = "N",
-         .needs = {"--to"}},
-        {.name = "--to",
-         .help = "Largest size of the range (included when on its grid)",
-         .value = &OptionValues::to,
-         .takes = "N",
-         .needs = {"--from"}},
-        {.name = "--per-decade",
-         .help = "Sizes per factor of ten in the range",
-         .value = &OptionValues::perDecade,
-         .takes = "K",
-         .defaultText = "3",
-         .range = {1, 1000},
-         .needs = {"--from"}},
-        {.name = "--trees",
-         .help = "Trees per size",
-         .value = &OptionValues::trees,
-         .takes = "T",
-         .defaultText = std::to_string(Sampling{}.treesPerSize),
-         .range = {1, mostTreesPerSize}},
-        {.name = "--seed",
-         .help = "Seed of the run (default: from the clock; always printed)",
-         .value = &OptionValues::seed,
-         .takes = "S",
-         .range = {0, std::numeric_limits<std::uint64_t>::max()}},
-        {.name = "--threads",
-         .help = "Worker threads, per rank of an MPI job (default: the cores it may use)",
-         .value = &OptionValues::threads,
-         .takes = "N",
-         .range = {1, mostThreads}},
-        {.name = "--keys",
-         .help = "dates (as the programs draw them) or permutation (n distinct keys)",
-         .value = &OptionValues::keys,
-         .takes = "MODEL",
-         .defaultText = nameOf(Sampling{}.keys),
-         .words = {nameOf(Keys::Dates), nameOf(Keys::Permutation)}},
-        {.name = "--method",
-         .help = "passes (read off the keys' ranks and times) or split (recursive splitting, no keys drawn: any n "
-                 "up to 10^12 and beyond; needs --keys permutation)",
-         .value = &OptionValues::method,
-         .takes = "WAY",
-         .defaultText = nameOf(Sampling{}.method),
-         .words = {nameOf(Method::Passes), nameOf(Method::Split)}},
-    };
-    return options;
-}
-
-const std::vector<OptionEntry>& runOptions() {
-    static const std::vector<OptionEntry> options{
-        {.name = "--show",
-         .help = "Sizes for --distribution, at most 4 (default: the smallest, the largest and two between)",
-         .value = &OptionValues::show,
-         .takes = "N,..."},
-        {.name = "--no-law", .help = "Skip the exact law: a quicker run without its columns", .value = &OptionValues::noLaw},
-        {.name = "--quiet", .help = "No progress bar", .value = &OptionValues::quiet},
-        {.name = "--verify",
-         .help = "Build every tree by insertion too and compare its height (by default each size's first)",
-         .value = &OptionValues::verify},
-        {.name = "--cost",
-         .help = "Also count the evaluations of the slow height (recomputingHeight) on each tree, beside its exact "
-                 "expected cost, for the sizes up to --cost-max",
-         .value = &OptionValues::cost},
-        {.name = "--cost-max",
-         .help = "Largest size whose cost is measured (implies --cost; refused when it cannot finish)",
-         .value = &OptionValues::costMax,
-         .takes = "N",
-         .defaultText = std::to_string(defaultCostMax),
-         .turnsOn = &OptionValues::cost},
-        {.name = "--predict-slow-e",
-         .help = "Only print the expected work and time of the slow program's E with n = N, then stop",
-         .value = &OptionValues::predictSlowE,
-         .takes = "N",
-         .range = {1, static_cast<std::uint64_t>(costLawLimit)}},
-    };
-    return options;
-}
-
-// Every entry of both tables, in the help's order.
-std::vector<const OptionEntry*> everyOption() {
-    std::vector<const OptionEntry*> every;
-    for (const auto* table : {&samplingOptions(), &runOptions()}) {
-        for (const OptionEntry& entry : *table) {
-            every.push_back(&entry);
-        }
-    }
-    return every;
-}
-
-// The entry of the option `name`.
-const OptionEntry& option(std::string_view name) {
-    for (const OptionEntry* entry : everyOption()) {
-        if (entry->name == name) {
-            return *entry;
-        }
-    }
-    throw std::logic_error("no option " + std::string(name));
-}
-
-// The figure an option was given, in its range.
-std::int64_t figure(const OptionValues& options, std::string_view name) {
-    const OptionEntry& entry = option(name);
-    return parseFigure(entry.name, options.*std::get<std::string OptionValues::*>(entry.value),
-                       static_cast<std::int64_t>(entry.range.lowest), static_cast<std::int64_t>(entry.range.highest));
-}
-
-std::uint64_t unsignedFigure(const OptionValues& options, std::string_view name) {
-    const OptionEntry& entry = option(name);
-    return parseUnsignedFigure(entry.name, options.*std::get<std::string OptionValues::*>(entry.value),
-                               entry.range.lowest, entry.range.highest);
-}
-
-// The figures of one of an option's lists, each in its range.
-std::vector<std::int64_t> figures(const std::string& list, std::string_view name) {
-    const OptionEntry& entry = option(name);
-    return parseFigureList(entry.name, list, static_cast<std::int64_t>(entry.range.lowest),
-                           static_cast<std::int64_t>(entry.range.highest));
-}
-
 // --sizes and the range --from .. --to, ascending without repeats; by
-// default the range's grid from 10 to 10000.
+// default the range from defaultFrom to defaultTo.
 std::vector<std::int64_t> readSizes(const OptionValues& options) {
     std::vector<std::int64_t> sizes;
     for (const std::string& list : options.sizes) {
@@ -200,7 +39,7 @@ std::vector<std::int64_t> readSizes(const OptionValues& options) {
         sizes.insert(sizes.end(), range.begin(), range.end());
     }
     if (sizes.empty()) {
-        sizes = sizesPerDecade(10, 10'000, static_cast<int>(figure(options, "--per-decade")));
+        sizes = sizesPerDecade(defaultFrom, defaultTo, static_cast<int>(figure(options, "--per-decade")));
     }
     std::sort(sizes.begin(), sizes.end());
     sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
@@ -437,7 +276,9 @@ void defineOptions(CLI::App& app, OptionValues& options) {
         "Heights of random binary search trees across sizes, beside the exact law of the height and a "
         "chi-square test against it. Each tree is built from n random dates (drawn as the programs draw them, "
         "duplicates dropped) or, with --keys permutation, from n distinct keys in random order; heights count "
-        "nodes. Without --sizes or --from: --from 10 --to 10000. Figures may be written 1000000 or 1e6.");
+        "nodes. Without --sizes or --from: --from " +
+        std::to_string(defaultFrom) + " --to " + std::to_string(defaultTo) +
+        ". Figures may be written 1000000 or 1e6.");
     app.formatter(std::make_shared<help::HelpFormat>(width));
     app.set_help_flag("-h,--help", "Print this help, then stop");
     defineAllOptions(app, options);

@@ -324,8 +324,10 @@ int run(const Settings& settings, Job& job) {
     if (!measurement) {
         return statusMismatch;
     }
-    return job.leads() ? report({settings, plan.measurement, words.label, *exact, files, tableStream(settings)}, *measurement, bar)
-                       : 0;
+    if (!job.leads()) {
+        return 0;
+    }
+    return report({settings, plan.measurement, words.label, *exact, files, tableStream(settings)}, *measurement, bar);
 }
 
 }  // namespace study
