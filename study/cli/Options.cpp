@@ -200,41 +200,21 @@ void defineAllOptions(CLI::App& app, OptionValues& options) {
     }
 }
 
-// `text` laid out as bst-heights' statuses and examples always were: the
-// first line `width` long, the others `indent` blanks in and as much
-// shorter (help::footer fills them to the width).
-std::string hangingBelowFirst(const std::string& text, std::size_t width, std::size_t indent) {
-    const std::string lines = help::wrapped(text, width);
-    const std::size_t firstEnd = lines.find('\n');
-    if (firstEnd == std::string::npos) {
-        return lines;
-    }
-    std::string rest = lines.substr(firstEnd + 1);
-    std::replace(rest.begin(), rest.end(), '\n', ' ');
-    return lines.substr(0, firstEnd + 1) + help::hanging(rest, indent, width);
-}
-
 // What --help ends with, within `width`: the statuses a run ends with, and
 // two runs.
 std::string helpFooter(std::size_t width) {
-    const auto status = [width](int code, const std::string& meaning) {
-        return "  " + std::to_string(code) + "  " + hangingBelowFirst(meaning, width - 5, 5) + "\n";
-    };
-    const auto example = [width](const std::string& what, const std::string& command) {
-        return "  " + hangingBelowFirst(what, width - 2, 2) + "\n    " + command + "\n";
-    };
-    return "Exit status:\n" +
-           status(0, "the run finished and every file asked for was written (also after --help, --version and "
-                     "--predict-slow-e)") +
-           status(statusNoPlot, "a plot could not be drawn (gnuplot missing, for one); the table, the CSV and "
-                                "the other plots are still written") +
-           status(statusFailed, "a bad argument (no work done), or an output that could not be written; either "
-                                "way one line on standard error") +
-           status(statusMismatch, "the passes or splitting and a tree built by insertion gave different heights") +
-           "\nExamples:\n" +
-           example("A quick look, without the exact law:", "bst-heights --sizes 10,100,1000 --no-law") +
-           example("Ten to ten million keys in random order, as CSV on standard output:",
-                   "bst-heights --from 10 --to 1e7 --per-decade 2 --keys permutation --csv -");
+    return help::footer(
+        {{0, "the run finished and every file asked for was written (also after --help, --version and "
+             "--predict-slow-e)"},
+         {statusNoPlot, "a plot could not be drawn (gnuplot missing, for one); the table, the CSV and the other "
+                        "plots are still written"},
+         {statusFailed, "a bad argument (no work done), or an output that could not be written; either way one "
+                        "line on standard error"},
+         {statusMismatch, "the passes or splitting and a tree built by insertion gave different heights"}},
+        {{"A quick look, without the exact law:", "bst-heights --sizes 10,100,1000 --no-law"},
+         {"Ten to ten million keys in random order, as CSV on standard output:",
+          "bst-heights --from 10 --to 1e7 --per-decade 2 --keys permutation --csv -"}},
+        width);
 }
 
 // Parses the arguments into `options`; false when --help or --version was
