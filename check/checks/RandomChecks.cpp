@@ -176,8 +176,10 @@ Check experimentCheck(const Program& program, const Budget& budget, const Summar
                 std::string output;
                 std::vector<double> seconds[2];
                 bool answered = d.answer("", 1, deadline);
-                for (std::size_t k = 0; k < 2 && answered; ++k) {
-                    for (int i = 0; i < runs && answered; ++i) {
+                // The sizes take turns, so that a busy spell of the machine
+                // slows both alike rather than one size alone.
+                for (int i = 0; i < runs && answered; ++i) {
+                    for (std::size_t k = 0; k < 2 && answered; ++k) {
                         answered = d.answer("e " + std::to_string(experimentSizes[k]) + "\n", 1, deadline);
                         output += d.reply();
                         seconds[k].push_back(d.seconds());
