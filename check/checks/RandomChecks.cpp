@@ -134,24 +134,29 @@ Outcome summaries(const std::vector<Experiment>& experiments, Role role, const S
 
 // E's time from n = 100 to n = 1000 against the height each program must
 // use: the single-visit height's E grows about as building the trees does
-// (some 10 times), the recomputing one's as its cost (some 500 times
-// natively, but 69 times seen under a sanitizer, whose overheads weigh most
-// on the small trees); the bound between them leaves a factor of about 2.5
-// either way.
-constexpr double ownHeightBound = 25;
+// (some 10 times natively, 33 seen on two cores while another build filled
+// the machine), the recomputing one's as its cost (300 to 500 times
+// natively, 69 seen under a sanitizer, whose overheads weigh most on the
+// small trees). Each program fails only on growth plainly of the other
+// height; between the two bounds neither is ruled out.
+constexpr double singleVisitMost = 60;
+constexpr double recomputingLeast = 25;
 
 Outcome ownHeightVerdict(const std::vector<double>& at100, const std::vector<double>& at1000, Role role) {
     const double small = *std::min_element(at100.begin(), at100.end());
     const double large = *std::min_element(at1000.begin(), at1000.end());
     const double growth = large / std::max(small, 1e-6);
-    const bool recomputing = growth > ownHeightBound;
-    const bool holds = recomputing == (role == Role::Slow);
+    const bool slow = role == Role::Slow;
+    const bool holds = slow ? growth >= recomputingLeast : growth <= singleVisitMost;
+    const char* like = growth > singleVisitMost    ? "as with the recomputing height"
+                       : growth < recomputingLeast ? "as with the single-visit height"
+                                                   : "which either height may give";
     char text[160];
     std::snprintf(text, sizeof text, "E of 1000 dates %s, of 100 dates %s: %.0f times longer, ", duration(large).c_str(),
                   duration(small).c_str(), growth);
-    return {holds, text + std::string(recomputing ? "as with the recomputing height" : "as with the single-visit height") +
-                       (holds ? "" : role == Role::Slow ? ", where the slow program's E must recompute"
-                                                        : ", where the fast program's E must visit each node once"),
+    return {holds, text + std::string(like) +
+                       (holds ? "" : slow ? ", where the slow program's E must recompute"
+                                          : ", where the fast program's E must visit each node once"),
             ""};
 }
 
