@@ -19,7 +19,11 @@ Outcome display(RunState& run) {
 // was not read whole is never used: the run ends instead.
 bool askDate(RunState& run, std::string_view header, std::string_view prompt) {
     run.out << header << std::flush << prompt;
-    return readFromConsole(run.currentDate, run.variant.layout, run.in, run.out);
+    const bool read = readFromConsole(run.currentDate, run.variant.layout, run.in, run.out);
+    if (read && run.watcher != nullptr) {
+        run.watcher->dateRead(run.currentDate, run.mainTree);
+    }
+    return read;
 }
 
 Outcome insert(RunState& run) {

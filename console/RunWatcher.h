@@ -12,6 +12,8 @@ public:
     virtual ~RunWatcher() = default;
     // After each command that the run goes on from: its letter and the tree.
     virtual void commandDone(const Variant& variant, char letter, const BST& tree) = 0;
+    // When I, R or S has read its date, before the tree changes.
+    virtual void dateRead(const Date& /*date*/, const BST& /*tree*/) {}
     // After E's summary: the size typed and the 200 heights.
     virtual void experimentDone(std::int32_t n, const Heights& heights) = 0;
     // After T: how many dates each of its two batches held.

@@ -17,9 +17,18 @@ std::string written(double x) {
 
 }  // namespace
 
-CommandReport reportOf(char typed, std::int32_t size, std::int32_t counted) {
+char menuLetter(char typed) {
     // Only ASCII letters select commands, either case (console/Menu.cpp).
-    const char letter = typed >= 'a' && typed <= 'z' ? static_cast<char>(typed - 'a' + 'A') : typed;
+    return typed >= 'a' && typed <= 'z' ? static_cast<char>(typed - 'a' + 'A') : typed;
+}
+
+bool heightRecomputes(const Variant& variant) {
+    const auto recomputing = static_cast<int (BST::*)() const>(&BST::recomputingHeight);
+    return variant.height == recomputing;
+}
+
+CommandReport reportOf(char typed, std::int32_t size, std::int32_t counted) {
+    const char letter = menuLetter(typed);
     CommandReport report{typed, letter, false, "", size};
     switch (letter) {
         case 'T':

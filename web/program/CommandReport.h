@@ -21,6 +21,14 @@ struct CommandReport {
     std::int32_t dates;
 };
 
+// The letter as the menu writes it: an ASCII letter in upper case, any
+// other byte as it is (it selects no command).
+char menuLetter(char typed);
+
+// Whether the program's height is the one that evaluates nodes again and
+// again: then the evaluations and doublings are what its H costs.
+bool heightRecomputes(const Variant& variant);
+
 // typed: the letter read; size: the tree's size after it; counted: T's
 // count or E's n, when the command was one of those.
 CommandReport reportOf(char typed, std::int32_t size, std::int32_t counted);

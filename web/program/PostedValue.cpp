@@ -44,19 +44,10 @@ val commandValue(const CommandReport& command) {
     return v;
 }
 
-}  // namespace
-
 // The tree's figures, then a typed array per node field (in key order, -1
 // for no node), as TreeSnapshot.h describes each; dates are strings as D
 // lists them.
-val treeValue(const Variant& variant, const CommandReport& command, const TreeSnapshot& tree) {
-    val v = val::object();
-    v.set("program", std::string(variant.name));
-    // Whether the program's height evaluates nodes again and again: then
-    // the evaluations and doublings are what its H cost.
-    const auto recomputing = static_cast<int (BST::*)() const>(&BST::recomputingHeight);
-    v.set("heightRecomputes", variant.height == recomputing);
-    v.set("command", commandValue(command));
+void setTree(val& v, const TreeSnapshot& tree) {
     v.set("size", static_cast<double>(tree.dates.size()));
     v.set("height", tree.height);
     v.set("evaluations", tree.evaluations);
@@ -70,7 +61,51 @@ val treeValue(const Variant& variant, const CommandReport& command, const TreeSn
     v.set("onPath", copied(tree.onPath));
     v.set("path", copied(tree.path));
     v.set("doublings", copied(tree.doublings));
+}
+
+std::vector<std::int32_t> placesOf(const std::vector<Date>& dates, const TreeSnapshot& tree) {
+    std::vector<std::int32_t> places;
+    places.reserve(dates.size());
+    for (const Date& date : dates) {
+        places.push_back(placeOf(tree, date));
+    }
+    return places;
+}
+
+}  // namespace
+
+val treeValue(const Variant& variant, const CommandReport& command, const TreeSnapshot& tree) {
+    val v = val::object();
+    v.set("program", std::string(variant.name));
+    v.set("heightRecomputes", heightRecomputes(variant));
+    v.set("command", commandValue(command));
+    setTree(v, tree);
     return v;
+}
+
+// The turns as -1 (left), 0 (the date is there) and 1 (right).
+val descentValue(const Descent& descent, const TreeSnapshot& on, bool withTree, std::int32_t added) {
+    std::vector<std::int8_t> turns;
+    for (const Descent::Turn turn : descent.turns) {
+        turns.push_back(static_cast<std::int8_t>(turn));
+    }
+    val v = val::object();
+    v.set("date", dateLines({descent.date}));
+    v.set("nodes", copied(placesOf(descent.compared, on)));
+    v.set("turns", copied(turns));
+    v.set("found", descent.found);
+    v.set("predecessor", copied(placesOf(descent.toPredecessor, on)));
+    v.set("added", added);
+    if (withTree) {
+        val tree = val::object();
+        setTree(tree, on);
+        v.set("tree", tree);
+    }
+    return v;
+}
+
+val stepsValue(const std::vector<std::int32_t>& steps) {
+    return copied(steps);
 }
 
 val experimentValue(const Variant& variant, const ExperimentReport& report, const Heights& heights) {

@@ -154,6 +154,11 @@ TreeSnapshot snapshotOf(const BST& tree) {
     return snapshot;
 }
 
+std::int32_t placeOf(const TreeSnapshot& tree, const Date& date) {
+    const auto at = std::lower_bound(tree.dates.begin(), tree.dates.end(), date);
+    return at != tree.dates.end() && *at == date ? static_cast<std::int32_t>(at - tree.dates.begin()) : -1;
+}
+
 std::string dateLines(const std::vector<Date>& dates) {
     std::ostringstream text;
     for (const Date& date : dates) {

@@ -38,6 +38,9 @@ struct TreeSnapshot {
 
 TreeSnapshot snapshotOf(const BST& tree);
 
+// The date's place in the snapshot's key order, or -1 if it is not there.
+std::int32_t placeOf(const TreeSnapshot& tree, const Date& date);
+
 // The dates as D writes each one, a line each, without a line break after
 // the last: what the page shows of each node.
 std::string dateLines(const std::vector<Date>& dates);

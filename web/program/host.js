@@ -58,6 +58,7 @@ if (typeof Module["webConsole"] === "undefined" && typeof process === "object" &
         }
       },
       wantsTree: function () { return false; },
+      commandEnded: function () {},
       tree: function () {},
       experiment: function () {},
     };
