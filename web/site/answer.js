@@ -70,6 +70,11 @@ export class Answer {
     this.stretch = text;
   }
 
+  // Whether the program's last words were its menu's prompt: a new command may be typed.
+  atMenu() {
+    return this.menu !== null && this.stretch === "";
+  }
+
   // The command that the stretch answers (its letter as the menu writes it).
   commandDone(letter) {
     this.letter = letter;

@@ -43,7 +43,7 @@ function stateOf(run) {
 
 export class Controls {
   // actions: {start(program), stop(), closeInput(), newRun(), saveTranscript(), saveSession(),
-  //           copyLink() (the link to offer)}
+  //           copyLink() (the link to offer), undo()}
   constructor(actions) {
     this.actions = actions;
     this.program = "fast";
@@ -59,6 +59,20 @@ export class Controls {
     $("save").addEventListener("click", () => actions.saveTranscript());
     $("save-session").addEventListener("click", () => actions.saveSession());
     $("copy-link").addEventListener("click", () => this.copyLink(actions.copyLink()));
+    $("undo").addEventListener("click", () => actions.undo());
+  }
+
+  // What undo would do (undo.js's plan), or null when there is nothing to
+  // undo now. A session whose T or E drew from the clock is only replayed
+  // without its last command, and the note under the toolbar says why.
+  showUndo(plan) {
+    const button = $("undo");
+    button.disabled = !plan;
+    const exact = !plan || plan.exact;
+    button.textContent = exact ? "Undo" : "Replay without";
+    button.title = exact ? "This session again without its last command"
+      : "This session typed anew without its last command: its random dates will differ";
+    $("undo-note").hidden = exact;
   }
 
   // The link goes to the clipboard where the browser allows, and stands in

@@ -1,23 +1,27 @@
 // What each H cost, for the whole visit: every H the stopwatch timed, a dot
-// at its tree's height and its time (a log scale), beside the 2^height
-// growth the slow height follows (drawn through the slow program's dots)
-// and the fast one's flat line (its cost grows with the nodes, not the
-// height).
+// at its tree's height and its time (a log scale), beside what a chain of
+// each height would take the slow program, fitted on the H's long enough to
+// say (cost-fit.js), and the fast program's flat line (its cost grows with
+// the nodes, not the height). The chart is drawn at the width it is shown
+// at, so that its labels keep their size on a phone.
+import { fitCost, forecast } from "./cost-fit.js";
 import { element, svg } from "./dom.js";
 import { durationText } from "./format.js";
-const W = 560;
+
 const H = 260;
+const MIN_W = 300;
 const PAD = { left: 64, right: 16, top: 14, bottom: 40 };
 const FLOOR_MS = 0.01;
+const KEPT = 2000;  // entries kept for the page's own cost
 
 // The grid: a line and a label at each power of ten, the heights below.
-function grid({ hMin, hMax, lo, hi, x, y }) {
+function grid({ W, hMin, hMax, lo, hi, x, y }) {
   const g = svg("g", { class: "grid" });
   for (let k = lo; k <= hi; k++) {
     g.append(svg("line", { x1: PAD.left, x2: W - PAD.right, y1: y(10 ** k), y2: y(10 ** k) }),
              svg("text", { x: PAD.left - 6, y: y(10 ** k) + 4, class: "tick y" }, durationText(10 ** k)));
   }
-  const step = Math.max(1, Math.ceil((hMax - hMin) / 10));
+  const step = Math.max(1, Math.ceil((hMax - hMin) / Math.max(2, Math.floor((W - PAD.left) / 40))));
   for (let h = Math.ceil(hMin); h <= hMax; h += step) {
     g.append(svg("text", { x: x(h), y: H - PAD.bottom + 16, class: "tick x" }, String(h)));
   }
@@ -25,11 +29,11 @@ function grid({ hMin, hMax, lo, hi, x, y }) {
   return g;
 }
 
-// The line c · 2^height where it lies on the chart; none without c.
-function growth({ hMin, hMax, lo, hi, x, y }, c) {
+// What a chain of each height would take, where it lies on the chart.
+function chainLine({ hMin, hMax, lo, hi, x, y }, fit) {
   const at = [];
-  for (let h = hMin; c !== null && h <= hMax; h += 0.25) {
-    const ms = c * 2 ** h;
+  for (let h = Math.max(1, hMin); fit && h <= hMax; h += 0.25) {
+    const ms = forecast(fit, h).ms;
     if (Math.log10(ms) >= lo && Math.log10(ms) <= hi) {
       at.push(`${x(h).toFixed(1)},${y(ms).toFixed(1)}`);
     }
@@ -37,56 +41,60 @@ function growth({ hMin, hMax, lo, hi, x, y }, c) {
   return at.length > 1 ? [svg("polyline", { points: at.join(" "), class: "growth" })] : [];
 }
 
+// "about 0.33 s (0.30–0.37 s)".
+const foreseen = ({ ms, low, high }) => `about ${durationText(ms)} (${durationText(low)}–${durationText(high)})`;
+
 export class CostPanel {
   constructor(chart) {
     this.chart = chart;
-    this.points = [];  // {program, recomputes, height, ms}
+    this.entries = [];  // every command the stopwatch timed, for the page's own cost
+    this.points = [];   // the H's: {program, recomputes, height, ms}
+    this.width = 0;
+    new ResizeObserver(() => {
+      if (Math.abs(this.chart.clientWidth - this.width) > 8) {
+        this.render();
+      }
+    }).observe(chart);
     this.render();
   }
 
-  // A stopwatch entry; only H's are kept.
+  // A stopwatch entry: every one counts for the page's own cost, the H's are drawn.
   add(entry) {
+    this.entries.push(entry);
+    if (this.entries.length > KEPT) {
+      this.entries.splice(0, this.entries.length - KEPT);
+    }
     if (entry.measuresHeight && entry.height > 0) {
       this.points.push({ program: entry.program, recomputes: entry.heightRecomputes, height: entry.height,
                          ms: Math.max(FLOOR_MS, entry.ms) });
+    }
+    if (entry.measuresHeight) {
       this.render();
     }
   }
 
-  // The factor c of ms = c · 2^height that fits the slow dots, or null
-  // without one: the geometric mean over the dots that took at least a fifth
-  // of the longest, since a short H's time is mostly the page's own work.
-  slowFactor() {
-    const slow = this.points.filter((p) => p.recomputes);
-    if (slow.length === 0) {
-      return null;
-    }
-    const longest = Math.max(...slow.map((p) => p.ms));
-    const fitted = slow.filter((p) => p.ms >= longest / 5);
-    return 2 ** (fitted.reduce((sum, p) => sum + Math.log2(p.ms) - p.height, 0) / fitted.length);
-  }
-
   render() {
+    this.width = this.chart.clientWidth;
     if (this.points.length === 0) {
       const p = element("p", "placeholder", "No H timed yet. Build a chain in the slow program (insert dates in " +
                         "ascending order) and press H, then one date more and H again: each date doubles the time.");
       this.chart.replaceChildren(p);
       return;
     }
-    const c = this.slowFactor();
-    const scale = this.scale();
-    const chart = svg("svg", { viewBox: `0 0 ${W} ${H}`, class: "cost-svg", role: "img",
-                               "aria-label": this.summary(c) });
-    chart.append(grid(scale), ...growth(scale, c), ...this.flatLine(scale), ...this.dots(scale));
+    const fit = fitCost(this.entries);
+    const scale = this.scale(Math.max(MIN_W, Math.round(this.width)));
+    const chart = svg("svg", { viewBox: `0 0 ${scale.W} ${H}`, width: scale.W, height: H, class: "cost-svg",
+                               role: "img", "aria-label": this.summary(fit) });
+    chart.append(grid(scale), ...chainLine(scale, fit), ...this.flatLine(scale), ...this.dots(scale));
     const legend = element("p", "cost-legend");
     legend.innerHTML = '<span><i class="swatch slow"></i>the slow program\'s H</span>' +
-      '<span><i class="swatch growth"></i>c · 2<sup>height</sup> through the longest</span>' +
+      '<span><i class="swatch growth"></i>a chain of that height, fitted on the long H\'s</span>' +
       '<span><i class="swatch fast"></i>the fast program\'s H</span>';
-    this.chart.replaceChildren(chart, legend, element("p", "cost-words", this.summary(c)));
+    this.chart.replaceChildren(chart, legend, element("p", "cost-words", this.summary(fit)));
   }
 
   // The axes' ranges, heights across and log times up, and where each lands.
-  scale() {
+  scale(W) {
     const heights = this.points.map((p) => p.height);
     const hMin = Math.max(0, Math.min(...heights) - 1);
     const hMax = Math.max(...heights) + 1;
@@ -95,11 +103,11 @@ export class CostPanel {
     const hi = Math.ceil(Math.max(Math.log10(Math.max(...times)) + 0.3, lo + 1));
     const x = (h) => PAD.left + (h - hMin) / (hMax - hMin) * (W - PAD.left - PAD.right);
     const y = (ms) => PAD.top + (hi - Math.log10(ms)) / (hi - lo) * (H - PAD.top - PAD.bottom);
-    return { hMin, hMax, lo, hi, x, y };
+    return { W, hMin, hMax, lo, hi, x, y };
   }
 
   // The fast program's flat line at its median time.
-  flatLine({ y }) {
+  flatLine({ W, y }) {
     const fast = this.points.filter((p) => !p.recomputes);
     if (fast.length === 0) {
       return [];
@@ -116,13 +124,19 @@ export class CostPanel {
     });
   }
 
-  summary(c) {
+  summary(fit) {
     const n = this.points.length;
     const counted = `${n} ${n === 1 ? "H" : "H's"} timed`;
-    if (c === null) {
+    const slow = this.points.filter((p) => p.recomputes).length;
+    if (slow === 0) {
       return `${counted}, all by the fast program: one visit per node, whatever the height.`;
     }
-    return `${counted}. The slow program's time doubles with each level: about ${durationText(c * 2 ** 28)} ` +
-           `at height 28, ${durationText(c * 2 ** 32)} at 32.`;
+    if (!fit) {
+      return `${counted}. No forecast yet: it needs two slow H's well above the page's own cost of each ` +
+             "command (a chain of about 25 dates or more).";
+    }
+    const [at28, at32] = [28, 32].map((h) => foreseen(forecast(fit, h)));
+    return `${counted}. The slow program's time doubles with each level: a chain of 28 dates would take ` +
+           `${at28}, of 32 ${at32} (fitted on the ${fit.used} H's of ${durationText(fit.floor)} or more).`;
   }
 }

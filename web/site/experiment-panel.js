@@ -46,7 +46,19 @@ export class ExperimentPanel {
     this.container = section.querySelector(".experiment");
     this.laws = new LawSource();
     this.current = null;
+    this.width = 0;
+    // Drawn again at a new width, so that its labels keep their size.
+    new ResizeObserver(() => {
+      if (this.current && Math.abs(this.chartWidth() - this.width) > 8) {
+        this.render();
+      }
+    }).observe(this.container);
     this.clear();
+  }
+
+  // The width the chart is shown at: its column's.
+  chartWidth() {
+    return this.container.querySelector(".histogram-main")?.clientWidth ?? this.container.clientWidth;
   }
 
   clear() {
@@ -82,10 +94,11 @@ export class ExperimentPanel {
   render() {
     const e = this.current;
     const main = element("div", "histogram-main");
-    main.append(histogramChart(e), this.legend(e));
     const side = element("div", "histogram-side");
     side.append(figureList(this.figureGroups(e)), element("p", "experiment-note", this.note(e)));
     this.container.replaceChildren(main, side);
+    this.width = main.clientWidth;
+    main.append(histogramChart(e, this.width), this.legend(e));
   }
 
   legend({ n, heights }) {

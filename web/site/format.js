@@ -1,5 +1,8 @@
 // How the page writes a number, a count of dates and a duration: one way
-// each, for every part of the page.
+// each, for every part of the page. A duration's figures and units are held
+// together by no-break spaces, so that a line never parts them.
+
+const NBSP = "\u00a0";
 
 // 1234567 as "1,234,567".
 export const grouped = (n) => n.toLocaleString("en-US");
@@ -7,19 +10,43 @@ export const grouped = (n) => n.toLocaleString("en-US");
 // "1 date", "1,000 dates".
 export const datesText = (n) => `${grouped(n)} ${n === 1 ? "date" : "dates"}`;
 
-// Three significant digits (two below a millisecond), then minutes:
-// "0.05 ms", "12.3 ms", "1.23 s", "2 min 5 s".
+const MINUTE = 60;
+const HOUR = 60 * MINUTE;
+const DAY = 24 * HOUR;
+const YEAR = 365 * DAY;
+
+// Two units, the larger first: "2 min 5 s", "3 h 0 min", "4 days 1 h".
+function twoUnits(seconds, large, largeName, small, smallName) {
+  const whole = Math.round(seconds / small);
+  const per = large / small;
+  const many = Math.floor(whole / per);
+  const name = largeName === "day" ? (many === 1 ? " day" : " days") : ` ${largeName}`;
+  return `${grouped(many)}${name.replace(" ", NBSP)} ${whole % per}${NBSP}${smallName}`;
+}
+
+// Three significant digits (two below a millisecond), then minutes, hours,
+// days and years: "0.05 ms", "12.3 ms", "1.23 s", "2 min 5 s", "3 h 25 min",
+// "4 days 3 h", "45 years". Each is rounded in its smaller unit before it is
+// split, so 119.6 s reads "2 min 0 s".
 export function durationText(ms) {
+  const seconds = ms / 1000;
   if (ms < 1) {
-    return `${+ms.toPrecision(2)} ms`;
+    return `${+ms.toPrecision(2)}${NBSP}ms`;
   }
   if (ms < 1000) {
-    return `${+ms.toPrecision(3)} ms`;
+    return `${+ms.toPrecision(3)}${NBSP}ms`;
   }
-  if (ms < 60000) {
-    return `${+(ms / 1000).toPrecision(3)} s`;
+  if (seconds < 59.95) {
+    return `${+seconds.toPrecision(3)}${NBSP}s`;
   }
-  // Rounded to the second before it is split, so 119.6 s reads "2 min 0 s".
-  const seconds = Math.round(ms / 1000);
-  return `${grouped(Math.floor(seconds / 60))} min ${seconds % 60} s`;
+  if (seconds < HOUR - 0.5) {
+    return twoUnits(seconds, MINUTE, "min", 1, "s");
+  }
+  if (seconds < DAY - MINUTE / 2) {
+    return twoUnits(seconds, HOUR, "h", MINUTE, "min");
+  }
+  if (seconds < YEAR) {
+    return twoUnits(seconds, DAY, "day", HOUR, "h");
+  }
+  return `${grouped(+(seconds / YEAR).toPrecision(3))}${NBSP}years`;
 }

@@ -10,7 +10,10 @@ import { svg } from "./dom.js";
 import { grouped } from "./format.js";
 import { assetUrl } from "./program-loader.js";
 
-const W = 720;
+// At most this wide, and as wide as it is shown below that, so that its
+// labels keep their size on a phone.
+const MAX_W = 720;
+const MIN_W = 260;
 const H = 300;
 const M = { left: 52, right: 16, top: 18, bottom: 44 };
 const VISIBLE_TREES = 0.02;  // the law is drawn where it expects this share of a tree or more
@@ -108,7 +111,7 @@ function ticks(top) {
 }
 
 // The axes: heights low..high across, trees 0..top up; xOf and yOf place them.
-function chartFrame(bars, points, trees) {
+function chartFrame(bars, points, trees, W) {
   const heights = [...bars.map(([h]) => h), ...points.map(([h]) => h)];
   const low = heights.length ? Math.min(...heights) : 0;
   const high = heights.length ? Math.max(...heights) : 0;
@@ -117,20 +120,20 @@ function chartFrame(bars, points, trees) {
   const top = yTicks[yTicks.length - 1];
   const band = (W - M.left - M.right) / (high - low + 1);
   return {
-    low, high, band, yTicks,
+    W, low, high, band, yTicks,
     xOf: (h) => M.left + (h - low + 0.5) * band,
     yOf: (c) => H - M.bottom - (c / top) * (H - M.top - M.bottom),
   };
 }
 
 function grid(frame) {
-  const { low, high, xOf, yOf } = frame;
+  const { W, low, high, xOf, yOf } = frame;
   const g = svg("g", { class: "grid" });
   for (const t of frame.yTicks) {
     g.append(svg("line", { x1: M.left, x2: W - M.right, y1: yOf(t), y2: yOf(t) }),
              svg("text", { x: M.left - 8, y: yOf(t) + 4, class: "tick y" }, grouped(t)));
   }
-  const labelEvery = Math.ceil((high - low + 1) / 24);
+  const labelEvery = Math.ceil((high - low + 1) / Math.floor((W - M.left - M.right) / 26));
   for (let h = low; h <= high; h += labelEvery) {
     g.append(svg("text", { x: xOf(h), y: H - M.bottom + 17, class: "tick x" }, String(h)));
   }
@@ -169,12 +172,14 @@ function lawOf(points, frame, trees) {
   return [line, g];
 }
 
-// The chart of `heights` from trees of n keys, with the law where it is known.
-export function histogramChart({ n, heights, law, lawState }) {
+// The chart of `heights` from trees of n keys, with the law where it is
+// known, for a place `width` pixels wide.
+export function histogramChart({ n, heights, law, lawState }, width = MAX_W) {
   const trees = heights.length;
   const bars = countHeights(heights);
   const points = expectedPoints(law, trees);
-  const frame = chartFrame(bars, points, trees);
+  const W = Math.round(Math.max(MIN_W, Math.min(MAX_W, width)));
+  const frame = chartFrame(bars, points, trees, W);
   const chart = svg("svg", {
     class: "histogram", viewBox: `0 0 ${W} ${H}`, role: "img",
     "data-n": n, "data-trees": trees, "data-law": lawState,
@@ -183,5 +188,6 @@ export function histogramChart({ n, heights, law, lawState }) {
   });
   chart.append(grid(frame), barsOf(bars, frame, trees), ...(points.length ? lawOf(points, frame, trees) : []),
                svg("line", { class: "axis", x1: M.left, x2: W - M.right, y1: frame.yOf(0), y2: frame.yOf(0) }));
+  chart.style.maxWidth = width < MAX_W ? `${W}px` : "";
   return chart;
 }

@@ -12,6 +12,8 @@
 //                    everything it sent before is drawn, or the run is over
 //   timings()        the stopwatch's lines, the newest first
 //   tree()           the tree as the program last posted it (snapshot.js), or null
+//   watching()       the watch on the drawing: {kind, position, steps, playing}, or null
+//   presenting()     whether the page is in presentation mode
 //   terminal         the xterm Terminal (its paste() types a block of lines)
 export function installLab(page) {
   window.lab = {
@@ -32,6 +34,8 @@ export function installLab(page) {
     idle: () => page.idle(),
     timings: () => [...document.querySelectorAll("#stopwatch li")].map((li) => li.textContent),
     tree: () => page.tree(),
+    watching: () => page.watching(),
+    presenting: () => page.presenting(),
     terminal: page.screen.term,
   };
 }

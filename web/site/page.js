@@ -5,11 +5,13 @@ import { Answer } from "./answer.js";
 import { listenCommandKeys } from "./command-keys.js";
 import { Controls, download } from "./controls.js";
 import { CostPanel } from "./cost-panel.js";
+import { exampleInput, listenExamples } from "./examples.js";
 import { ExperimentPanel } from "./experiment-panel.js";
 import { datesText } from "./format.js";
 import { installLab } from "./lab.js";
 import { keepInView } from "./layout.js";
 import { encode, LineEditor } from "./line-editor.js";
+import { Presentation } from "./presentation.js";
 import { printSession } from "./print.js";
 import { Replay, replayAsked, replayLink } from "./replay.js";
 import { Run } from "./run.js";
@@ -19,6 +21,8 @@ import { insertsFor, Switcher } from "./switcher.js";
 import { scrollByDrag } from "./terminal-touch.js";
 import { typeInputEvents } from "./text-input.js";
 import { TreePanel } from "./tree-panel.js";
+import { withoutLast } from "./undo.js";
+import { WATCHED } from "./watch.js";
 
 const $ = (id) => document.getElementById(id);
 
@@ -51,6 +55,7 @@ function eventsFor(runOf) {
       answer.waits();
       screen.makeReadable();
       replay.programWaits();
+      offer();
     }),
     tree: mine((snapshot) => {
       lastTree = snapshot;
@@ -64,7 +69,10 @@ function eventsFor(runOf) {
       replay.stop("The program ended");
       screen.note(endText(r), r.state === "failed" ? NOTE.error : NOTE.warn);
     }),
-    changed: mine((r) => controls.update(r)),
+    changed: mine((r) => {
+      controls.update(r);
+      offer();
+    }),
   };
 }
 
@@ -83,12 +91,14 @@ function endText(run) {
 
 const treeSize = () => (current && lastTree ? lastTree.size : 0);
 
-// A fresh run of program; `carried`: input that rebuilds a tree in it.
-function start(program, carried = null) {
+// A fresh run of program; `carried`: input that rebuilds a tree in it;
+// `again`: it replaces the run on the page with the same session less its
+// last command, so nothing is said of the tree left behind.
+function start(program, carried = null, again = false) {
   if (program !== "fast" && program !== "slow") {
     throw new TypeError(`no program ${JSON.stringify(program)}: "fast" or "slow"`);
   }
-  const left = current?.isLive() && !carried ? treeSize() : 0;
+  const left = current?.isLive() && !carried && !again ? treeSize() : 0;
   const from = current?.program;
   const old = current;
   current = null;
@@ -101,7 +111,7 @@ function start(program, carried = null) {
   answer.reset();
   tree.clear();
   experiment.clear();
-  const run = new Run(program, eventsFor(() => run));
+  const run = new Run(program, eventsFor(() => run), WATCHED);
   current = run;
   if (left > 0) {
     screen.note(`The ${from} program's tree of ${datesText(left)} was left behind with its run.`, NOTE.quiet);
@@ -113,6 +123,50 @@ function start(program, carried = null) {
   screen.note(`Starting the ${program} program…`, NOTE.quiet);
   controls.update(run);
   return run.started.promise;
+}
+
+// What the run on the page has been typed and has reported, for undo.
+function sessionOf(run) {
+  return { typed: run.typed.joined(), commands: run.commands, groups: run.groups, live: run.isLive(),
+           quit: run.state === "ended" && !run.inputEnded };
+}
+
+// The examples while the program waits at its menu, and undo while it waits
+// or has ended, once it has done a command.
+function offer() {
+  const run = current;
+  const atMenu = Boolean(run?.isLive() && run.waiting && answer.atMenu() && !replay.active());
+  for (const button of document.querySelectorAll("#examples button")) {
+    button.disabled = !atMenu;
+  }
+  const plan = run && (run.waiting || !run.isLive()) && !replay.active() ? withoutLast(sessionOf(run)) : null;
+  controls.showUndo(plan);
+}
+
+// The session again without its last command (or example), typed into a
+// fresh run of the same program.
+function undo() {
+  const plan = current && withoutLast(sessionOf(current));
+  if (!plan) {
+    return;
+  }
+  const program = current.program;
+  start(program, null, true);
+  const what = plan.letters.length === 1 ? plan.letters[0] : `the example's ${plan.letters.length} commands`;
+  screen.note(plan.exact ? `Undone: ${what}. The session is typed again without it.`
+    : `Replayed without ${what}: a T or E before it drew its random dates from the clock, so this replay draws ` +
+      "others and its trees differ.", plan.exact ? NOTE.quiet : NOTE.warn);
+  current.send(plan.bytes, false);
+}
+
+// An example typed in as I commands, undone at one go.
+function typeExample(name) {
+  if (!current?.isLive() || !current.waiting) {
+    return;
+  }
+  const { text, inserts } = exampleInput(name, treeSize());
+  screen.note(`Typing in the example: ${treeSize() > 0 ? "C, then " : ""}${inserts} I commands.`, NOTE.quiet);
+  send(text, false, true);
 }
 
 // The switch: the program already running stays; another is offered the tree.
@@ -135,11 +189,11 @@ async function choose(program) {
 
 // Text for the run's input, as typed: echoed now if the program waits for
 // it, else by the worker where the program reads it.
-function send(text, shown = false) {
+function send(text, shown = false, grouped = false) {
   if (current?.waiting) {
     stopwatch.started();
   }
-  current?.send(encode(text), shown);
+  current?.send(encode(text), shown, grouped);
 }
 
 // What the line editor sends goes to the run on the page.
@@ -153,6 +207,8 @@ const editor = new LineEditor(screen, {
 });
 typeInputEvents(screen, (text) => editor.typed(text));
 listenCommandKeys($("command-keys"), (text) => editor.typed(text));
+listenExamples($("examples"), typeExample);
+const presentation = new Presentation($("present"), screen);
 const replay = new Replay($("replay-note"), (line) => send(line));
 printSession($("print-session"), () => current?.session.joined() ?? new Uint8Array(0));
 
@@ -164,6 +220,7 @@ const controls = new Controls({
   saveTranscript: () => download(current.transcript.joined(), "transcript.txt"),
   saveSession: () => download(current.session.joined(), "session.txt"),
   copyLink: () => replayLink(current.program, current.typed.joined()),
+  undo: () => { undo(); screen.focus(); },
 });
 
 // Leaving a session that has input asks first.
@@ -179,6 +236,8 @@ installLab({
   start,
   run: () => current,
   tree: () => (current ? lastTree : null),
+  watching: () => tree.watching(),
+  presenting: () => presentation.on,
   closeInput: () => current?.close(),
   stop: () => current?.stop(),
   idle: () => (current ? current.idle(() => !tree.pending() && screen.drained() && !replay.active()) : Promise.resolve()),

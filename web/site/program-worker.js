@@ -4,8 +4,10 @@
 // programs load with importScripts.
 //
 // From the page:
-//   {type: "start", program, module, scriptUrl}  once, first: the program's
-//                                    compiled WebAssembly.Module and its script
+//   {type: "start", program, module, scriptUrl, watched}  once, first: the
+//                                    program's compiled WebAssembly.Module, its
+//                                    script, and the largest tree ({nodes,
+//                                    evaluations}) whose steps the page watches
 //   {type: "input", bytes, seq, shown}  standard input; shown: the page has
 //                                    already echoed it, else this worker echoes
 //                                    each line when the program reads it
@@ -15,11 +17,15 @@
 //   {type: "output", bytes, echo}    what the terminal shows, in order: the
 //                                    program's bytes exactly as written, and the
 //                                    echoed input at [echo[2k], echo[2k+1])
-//   {type: "idle", seq}              waiting for input; every message up to seq
-//                                    has been taken in and nothing is queued
+//   {type: "idle", seq, commands}    waiting for input; every message up to seq
+//                                    has been taken in and nothing is queued;
+//                                    commands: [{letter, end}] for each command
+//                                    done since the last message that had them,
+//                                    end the bytes of input taken by then
 //   {type: "tree", snapshot}         the tree after a command (snapshot.js)
 //   {type: "experiment", experiment} after an E: {program, n, heights, summary}
-//   {type: "exit", status, inputEnded}  inputEnded: the program met the end of its input
+//   {type: "exit", status, inputEnded, commands}  inputEnded: the program met
+//                                    the end of its input
 //   {type: "failed", message}
 "use strict";
 
@@ -148,6 +154,17 @@ const input = {
 const TREE_INTERVAL_MS = 100;
 let lastTree = -Infinity;
 let ended = false;
+let commands = [];  // done since they were last posted
+
+function takeCommands() {
+  const done = commands;
+  commands = [];
+  return done;
+}
+
+function postIdle() {
+  self.postMessage({ type: "idle", seq: input.lastSeq, commands: takeCommands() });
+}
 
 const webConsole = {
   read(capacity) {
@@ -157,7 +174,7 @@ const webConsole = {
       return Promise.resolve(taken);
     }
     output.flush();
-    self.postMessage({ type: "idle", seq: input.lastSeq });
+    postIdle();
     return new Promise((resolve) => {
       input.wake = () => {
         const taken = input.take(capacity);
@@ -189,6 +206,10 @@ const webConsole = {
     self.postMessage({ type: "tree", snapshot }, transferables(snapshot));
   },
 
+  commandEnded(letter, end) {
+    commands.push({ letter, end });
+  },
+
   experiment(experiment) {
     output.flush();
     self.postMessage({ type: "experiment", experiment }, [experiment.heights.buffer]);
@@ -201,13 +222,14 @@ function transferables(value) {
 
 // ---- Starting and ending -------------------------------------------------------
 
-function start({ program: which, module, scriptUrl }) {
+function start({ program: which, module, scriptUrl, watched }) {
+  webConsole.watched = watched;
   self.Module = {
     webConsole,
     onExit(status) {
       ended = true;
       output.flush();
-      self.postMessage({ type: "exit", status, inputEnded: input.metEnd });
+      self.postMessage({ type: "exit", status, inputEnded: input.metEnd, commands: takeCommands() });
     },
     // The page compiled the module once for every run: instantiating it here
     // takes milliseconds and fetches nothing.
@@ -262,6 +284,6 @@ self.onmessage = (event) => {
   input.wakeReader();
   // Input that changed nothing (empty, or after the end): still idle.
   if (input.wake && !ended) {
-    self.postMessage({ type: "idle", seq: input.lastSeq });
+    postIdle();
   }
 };

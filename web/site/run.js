@@ -57,10 +57,12 @@ function withoutEcho(bytes, echo) {
 
 export class Run {
   // events: {output(bytes, own), idle(), tree(snapshot), experiment(e), ended(run), changed(run)};
-  // own: the program's bytes of that output, without the echoed input
-  constructor(program, events) {
+  // own: the program's bytes of that output, without the echoed input.
+  // watched: the largest tree whose steps the page watches ({nodes, evaluations}).
+  constructor(program, events, watched = { nodes: 0, evaluations: 0 }) {
     this.program = program;
     this.events = events;
+    this.watched = watched;
     this.state = "starting";  // then "running", and at the end "ended", "stopped" or "failed"
     this.waiting = false;
     this.inputClosed = false;
@@ -71,6 +73,8 @@ export class Run {
     this.transcript = new Recording();
     this.session = new Recording();
     this.typed = new Recording();  // every byte sent to the program
+    this.commands = [];  // each command done, as the program reported it: {letter, end}
+    this.groups = [];    // input sent at one click (an example): {start, end} in typed
     this.started = deferred();
     this.exited = deferred();
     this.idleWaiters = [];
@@ -91,7 +95,7 @@ export class Run {
         event.preventDefault();
         this.fail(event.message || "the program's worker failed");
       };
-      this.worker.postMessage({ type: "start", program: this.program, module, scriptUrl });
+      this.worker.postMessage({ type: "start", program: this.program, module, scriptUrl, watched: this.watched });
       this.unsent.forEach(([message, transfer]) => this.worker.postMessage(message, transfer));
       this.unsent = [];
     } catch (error) {
@@ -125,6 +129,7 @@ export class Run {
         break;
       }
       case "idle":
+        this.reported(message.commands);
         this.idleArrived(message.seq);
         break;
       case "tree":
@@ -134,6 +139,7 @@ export class Run {
         this.events.experiment(message.experiment);
         break;
       case "exit":
+        this.reported(message.commands);
         this.status = message.status;
         this.inputEnded = message.inputEnded;
         this.finish("ended");
@@ -141,6 +147,12 @@ export class Run {
       case "failed":
         this.fail(message.message);
         break;
+    }
+  }
+
+  reported(commands) {
+    for (const c of commands) {
+      this.commands.push(c);
     }
   }
 
@@ -153,10 +165,14 @@ export class Run {
     }
   }
 
-  // Sends bytes to the program's input; `shown`: the page has echoed them.
-  send(bytes, shown) {
+  // Sends bytes to the program's input; `shown`: the page has echoed them;
+  // `grouped`: undone together (an example).
+  send(bytes, shown, grouped = false) {
     if (!this.accepting()) {
       return false;
+    }
+    if (grouped) {
+      this.groups.push({ start: this.typed.bytes, end: this.typed.bytes + bytes.length });
     }
     this.typed.add(bytes.slice());
     const copy = bytes.slice();

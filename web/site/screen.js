@@ -10,6 +10,21 @@ const BACKLOG_BYTES = 4 * 1024 * 1024;
 const BACKLOG_KEPT = 512 * 1024;
 // The widest line the slow program writes is 84 columns: no menu line wraps.
 const MIN_COLUMNS = 84;
+const FONT = 'ui-monospace, "DejaVu Sans Mono", "Liberation Mono", Menlo, Consolas, monospace';
+const FONT_PX = 12.5;
+// Presenting, the text is as large as the frame holds 84 columns, within these.
+const PRESENTED_PX = { least: 18, most: 32 };
+
+// A character's width in the terminal's font, as a share of the font's size.
+function characterWidth() {
+  const probe = document.createElement("span");
+  probe.style.cssText = `position:absolute;visibility:hidden;white-space:pre;font:100px ${FONT}`;
+  probe.textContent = "0".repeat(20);
+  document.body.append(probe);
+  const width = probe.getBoundingClientRect().width / 2000;
+  probe.remove();
+  return width || 0.6;
+}
 
 // The terminal's colours, as style.css states them (--terminal-*).
 function theme() {
@@ -44,11 +59,12 @@ export function withReturns(bytes) {
 export class Screen {
   constructor(element) {
     this.element = element;
+    this.presenting = false;
     this.term = new Terminal({
       convertEol: false,
       cursorBlink: true,
-      fontFamily: 'ui-monospace, "DejaVu Sans Mono", "Liberation Mono", Menlo, Consolas, monospace',
-      fontSize: 12.5,
+      fontFamily: FONT,
+      fontSize: FONT_PX,
       lineHeight: 1.15,
       scrollback: 20000,
       theme: theme(),
@@ -64,9 +80,36 @@ export class Screen {
     new ResizeObserver(() => this.refit()).observe(element);
   }
 
+  // Presentation mode: text as large as the frame allows.
+  present(on) {
+    this.presenting = on;
+    this.refit();
+  }
+
+  fontSize() {
+    if (!this.presenting) {
+      return FONT_PX;
+    }
+    const style = getComputedStyle(this.element);
+    const width = this.element.parentElement.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight) - 4;
+    this.ratio ??= characterWidth();
+    const fits = Math.floor(width / (MIN_COLUMNS * this.ratio));
+    return Math.max(PRESENTED_PX.least, Math.min(PRESENTED_PX.most, fits));
+  }
+
   // As many rows as the frame holds, and as many columns, but never fewer
   // than the programs' widest line: a narrow frame scrolls sideways instead.
+  // The rows are counted by the height a row takes on screen, which may
+  // differ from the font's cell by a fraction of a pixel, so that the last
+  // one is never cut off at the box's edge.
   refit() {
+    const size = this.fontSize();
+    if (size !== this.term.options.fontSize) {
+      this.term.options.fontSize = size;
+      this.element.style.fontSize = `${size}px`;
+      // The rows take their new height when next drawn: count them again then.
+      requestAnimationFrame(() => this.refit());
+    }
     let proposed;
     try {
       proposed = this.fitAddon.proposeDimensions();
@@ -77,10 +120,18 @@ export class Screen {
       return;
     }
     const cols = Math.max(MIN_COLUMNS, proposed.cols);
-    const rows = Math.max(8, proposed.rows);
+    const rows = Math.max(8, Math.min(proposed.rows, this.rowsThatFit()));
     if (cols !== this.term.cols || rows !== this.term.rows) {
       this.term.resize(cols, rows);
     }
+  }
+
+  // How many of the rows shown fit the box's height, by a row's own height.
+  rowsThatFit() {
+    const row = this.element.querySelector(".xterm-rows > div")?.getBoundingClientRect().height;
+    const style = getComputedStyle(this.element);
+    const height = this.element.clientHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom);
+    return row > 0 ? Math.floor((height + 0.25) / row) : Infinity;
   }
 
   // Bytes (already with "\r\n") or a string for the terminal.

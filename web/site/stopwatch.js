@@ -11,7 +11,7 @@ const KEPT = 2000;
 export class Stopwatch {
   // list: the <ol> the entries go in; listener(entry) hears of each, where
   // entry is {letter, measuresHeight, program, heightRecomputes, size,
-  // height, ms, text}.
+  // height, evaluations, ms, text}.
   constructor(list, listener = () => {}) {
     this.list = list;
     this.listener = listener;
@@ -41,9 +41,9 @@ export class Stopwatch {
     if (from === null) {
       return;
     }
-    const { command, program, heightRecomputes, size, height } = snapshot;
+    const { command, program, heightRecomputes, size, height, evaluations } = snapshot;
     const entry = { letter: command.letter, measuresHeight: command.measuresHeight, program, heightRecomputes,
-                    size, height, ms: now - from };
+                    size, height, evaluations, ms: now - from };
     entry.text = `${commandText(command)}, ${durationText(entry.ms)}`;
     this.add(entry);
   }

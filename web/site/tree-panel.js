@@ -1,14 +1,17 @@
 // The tree's panel: the node count and the height, what the last H cost,
 // the key to the colours in the mode shown, the scale of evaluations and the
-// drawing itself. It keeps the tree of the last H: while the tree stays that
-// tree, its cost stays on show, and after the slow program's H every node is
-// coloured by how often the slow height evaluates it.
+// drawing itself, with what the last command did step by step on it where
+// the program posted its steps (watch.js). It keeps the tree of the last H:
+// while the tree stays that tree, its cost stays on show, and after the slow
+// program's H every node is coloured by how often the slow height evaluates it.
 import { element } from "./dom.js";
 import { grouped } from "./format.js";
 import { bringIntoView } from "./into-view.js";
 import { sameTree } from "./snapshot.js";
 import { Palette, timesText } from "./tree-colours.js";
 import { TreeView } from "./tree-view.js";
+import { watchOf } from "./watch.js";
+import { WatchBar } from "./watch-bar.js";
 
 // "3,070" while a double holds the count exactly, "about 1.2 × 10^18" past that.
 function countText(x) {
@@ -40,7 +43,23 @@ export class TreePanel {
     this.legend = find("#tree-legend");
     this.view = new TreeView(find(".tree-stage"));
     this.measured = null;  // the snapshot of the last H, while the tree is still that tree
+    this.shown = null;     // the snapshot shown, and whether by evaluations
+    this.drawn = null;     // the tree a watch has drawn
+    this.watchBar = new WatchBar({ group: find("#watch"), caption: find("#watch-caption"), said: find("#watch-said") },
+                                 (watch, k) => this.drawStep(watch, k));
     this.clear();
+  }
+
+  // Step k of a watch: its tree, coloured as the snapshot is where it is
+  // the snapshot's, with the step's marks.
+  drawStep(watch, k) {
+    const tree = watch.tree(k);
+    if (tree !== this.drawn) {
+      this.drawn = tree;
+      this.view.show(tree, this.shown.byEvaluations && tree === this.shown.s, watch.marks(k));
+    } else {
+      this.view.mark(watch.marks(k));
+    }
   }
 
   show(s) {
@@ -50,11 +69,19 @@ export class TreePanel {
       this.measured = null;
     }
     const byEvaluations = Boolean(this.measured && this.measured.heightRecomputes && s.size > 0);
-    this.view.show(s, byEvaluations);
+    this.shown = { s, byEvaluations };
+    this.drawn = null;
+    const watch = watchOf(s);
+    if (watch) {
+      this.watchBar.load(watch);
+    } else {
+      this.watchBar.clear();
+      this.view.show(s, byEvaluations);
+    }
     this.sizeFigure.textContent = grouped(s.size);
     this.heightFigure.textContent = grouped(s.height);
     this.showCost();
-    this.showKey(byEvaluations);
+    this.showKey(byEvaluations, watch?.kind);
     this.showLegend(s, byEvaluations);
     if (byEvaluations && s.command.measuresHeight) {
       bringIntoView(this.legend);
@@ -64,17 +91,23 @@ export class TreePanel {
   // A new run: nothing drawn, nothing measured.
   clear() {
     this.measured = null;
+    this.watchBar?.clear();
     this.view.clear();
     this.sizeFigure.textContent = "0";
     this.heightFigure.textContent = "0";
     this.showCost();
-    this.showKey(false);
+    this.showKey(false, null);
     this.legend.hidden = true;
   }
 
   // True while a drawing is due.
   pending() {
     return this.view.pending();
+  }
+
+  // What the watch shows: {kind, position, steps, playing}, or null.
+  watching() {
+    return this.watchBar.state();
   }
 
   showCost() {
@@ -98,14 +131,24 @@ export class TreePanel {
     }
   }
 
-  // What the colours mean in the mode shown.
-  showKey(byEvaluations) {
+  // What the colours mean in the mode shown, and a watch's marks.
+  showKey(byEvaluations, watching) {
     this.key.classList.toggle("by-evaluations", byEvaluations);
+    const marks = {
+      insert: [["line walk", "the way down"], ["dot found", "the date found, or its new leaf"]],
+      search: [["line walk", "the way down"], ["dot found", "the date found"]],
+      remove: [["line walk", "the way down"], ["dot found", "the date found"],
+               ["dot predecessor", "the predecessor whose date takes its place"]],
+      "slow height": [["dot unseen", "not evaluated yet"]],
+      "fast height": [["dot visited", "visited"]],
+    }[watching] ?? [];
     this.key.replaceChildren(...(byEvaluations
       ? [keyEntry("dot evaluated", "a date, coloured by how often the slow height evaluates it"),
          keyEntry("line height-line", "the path that gives the height")]
       : [keyEntry("dot", "a date, placed by its rank and its depth"),
-         keyEntry("dot on-path", "the path that gives the height")]));
+         keyEntry("dot on-path", "the path that gives the height")]),
+      ...marks.map(([swatch, text]) => keyEntry(swatch, text)),
+      ...(watching ? [keyEntry("dot current", "the step shown")] : []));
   }
 
   showLegend(s, byEvaluations) {

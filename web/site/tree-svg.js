@@ -8,8 +8,12 @@
 //     <circle class="node [on-path]" data-index data-date="m/d/yyyy"
 //             data-depth="D" data-on-path="true|false" fill>   in key order
 //     <text> the dates that fit
+//     <path class="watch-walk">     while a watch is shown: the way walked so far
+//     <text> in <g class="watch-labels">   its counts, over their nodes
 //
 // Coloured by evaluations, the path is drawn over the nodes as a dark line.
+// A watch (watch.js) marks nodes with classes of its own (watch-compared,
+// watch-current, …), fills some, and leaves some out until their step.
 import { svg } from "./dom.js";
 import { nodeX, nodeY, placeLabels, scaleOf } from "./tree-geometry.js";
 
@@ -41,10 +45,59 @@ export class SvgDrawing {
     }
     nodes.append(...this.circles);
     this.labels = svg("g", { class: "labels", "aria-hidden": "true" });
+    this.walk = svg("path", { class: "watch-walk" });
+    this.counts = svg("g", { class: "watch-labels", "aria-hidden": "true" });
+    this.palette = palette;
+    this.marks = null;
+    this.view = null;
     const under = this.byEvaluations ? [this.edges] : [this.edges, this.heightPath];
     const over = this.byEvaluations ? [this.heightPath] : [];
-    this.root.append(...under, nodes, ...over, this.labels);
+    this.root.append(...under, this.walk, nodes, ...over, this.labels, this.counts);
     host.prepend(this.root);
+  }
+
+  // A node's class and fill without a watch's marks.
+  plain(i) {
+    return { className: this.s.onPath[i] ? "node on-path" : "node", fill: this.palette.fill(this.s, i) };
+  }
+
+  // A watch's marks (watch.js), or null for none: only what changed is set.
+  mark(marks) {
+    const old = this.marks;
+    this.marks = marks;
+    const touched = new Set([...(old?.classes.keys() ?? []), ...(old?.fills?.keys() ?? []), ...(old?.hidden ?? []),
+                             ...(marks?.classes.keys() ?? []), ...(marks?.fills?.keys() ?? []), ...(marks?.hidden ?? [])]);
+    for (const i of touched) {
+      const { className, fill } = this.plain(i);
+      const c = this.circles[i];
+      const extra = [marks?.classes.get(i), marks?.hidden.has(i) ? "watch-hidden" : ""].filter(Boolean).join(" ");
+      const wanted = extra ? `${className} ${extra}` : className;
+      if (c.getAttribute("class") !== wanted) {
+        c.setAttribute("class", wanted);
+      }
+      const colour = marks?.fills?.get(i) ?? fill;
+      if (c.getAttribute("fill") !== colour) {
+        c.setAttribute("fill", colour);
+      }
+    }
+    const hiddenBefore = [...(old?.hidden ?? [])].join();
+    if (this.view && hiddenBefore !== [...(marks?.hidden ?? [])].join()) {
+      this.draw(this.view.v, this.view.width, this.view.height);
+    } else if (this.view) {
+      this.placeMarks();
+    }
+  }
+
+  // The walk so far and the counts, where the nodes are now.
+  placeMarks() {
+    const { v } = this.view;
+    const s = this.s;
+    const m = this.marks;
+    this.walk.setAttribute("d", (m?.walk ?? []).map((i, k) => `${k ? "L" : "M"}${px(nodeX(v, i))} ${px(nodeY(v, s, i))}`).join(""));
+    this.walk.setAttribute("stroke-width", px(scaleOf(v).path * 1.2));
+    const r = scaleOf(v).r;
+    this.counts.replaceChildren(...[...(m?.labels ?? [])].map(([i, text]) =>
+      svg("text", { x: px(nodeX(v, i) + r + 2), y: px(nodeY(v, s, i) - r - 2) }, text)));
   }
 
   remove() {
@@ -52,13 +105,17 @@ export class SvgDrawing {
   }
 
   draw(v, width, height) {
+    this.view = { v, width, height };
     const s = this.s;
+    const hidden = this.marks?.hidden ?? new Set();
     const scale = scaleOf(v);
     const onPathRadius = px(this.byEvaluations ? scale.r : scale.r * 1.15);
     const radius = px(scale.r);
     this.root.setAttribute("viewBox", `0 0 ${width} ${height}`);
     this.root.style.setProperty("--ring", `${scale.ring}px`);
     this.root.style.setProperty("--edge", `${scale.edge}px`);
+    // A watch's rings, none where nodes crowd (its colours say enough there).
+    this.root.style.setProperty("--mark", `${scale.ring ? Math.min(3, Math.max(1.5, 0.3 * scale.r)) : 0}px`);
     let edges = "";
     for (let i = 0; i < s.size; i++) {
       const x = px(nodeX(v, i));
@@ -68,15 +125,16 @@ export class SvgDrawing {
       c.setAttribute("cy", y);
       c.setAttribute("r", s.onPath[i] ? onPathRadius : radius);
       const p = s.parents[i];
-      if (p >= 0) {
+      if (p >= 0 && !hidden.has(i)) {
         edges += `M${px(nodeX(v, p))} ${px(nodeY(v, s, p))}L${x} ${y}`;
       }
     }
     this.edges.setAttribute("d", edges);
-    this.heightPath.setAttribute("d", Array.from(s.path, (i, k) =>
+    this.heightPath.setAttribute("d", Array.from(s.path).filter((i) => !hidden.has(i)).map((i, k) =>
       `${k ? "L" : "M"}${px(nodeX(v, i))} ${px(nodeY(v, s, i))}`).join(""));
     this.heightPath.setAttribute("stroke-width", px(this.byEvaluations ? scale.line : scale.path));
-    this.labels.replaceChildren(...placeLabels(s, this.rows, v, width, height).map((label) =>
-      svg("text", { x: px(label.x), y: px(label.y) }, label.text)));
+    this.labels.replaceChildren(...placeLabels(s, this.rows, v, width, height).filter((label) => !hidden.has(label.i))
+      .map((label) => svg("text", { x: px(label.x), y: px(label.y) }, label.text)));
+    this.placeMarks();
   }
 }

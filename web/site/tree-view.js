@@ -27,15 +27,15 @@ function hiddenPart(className) {
 
 export class TreeView {
   // stage: the .tree-stage element. It holds .tree-drawing (the focusable
-  // surface the drawing goes in), .tree-announce (a live region) and the
-  // buttons [data-view="fit" | "zoom-in" | "zoom-out"].
+  // surface the drawing goes in, in a box of its own), .tree-announce (a
+  // live region) and the buttons [data-view="fit" | "zoom-in" | "zoom-out"].
   constructor(stage) {
     this.stage = stage;
     this.surface = stage.querySelector(".tree-drawing");
     this.announcer = stage.querySelector(".tree-announce");
     this.tooltip = hiddenPart("tree-tooltip");
     this.ring = hiddenPart("tree-focus-ring");
-    stage.append(this.tooltip, this.ring);
+    this.surface.parentElement.append(this.tooltip, this.ring);
     this.snapshot = null;
     this.drawing = null;
     this.view = null;      // null: fit at the next drawing
@@ -53,15 +53,16 @@ export class TreeView {
         this.view = null;
       }
       this.schedule();
-    }).observe(stage);
+    }).observe(this.surface.parentElement);
   }
 
   clear() {
     this.show(null, false);
   }
 
-  // Draws snapshot (null: nothing), coloured by evaluations or not.
-  show(snapshot, byEvaluations) {
+  // Draws snapshot (null: nothing), coloured by evaluations or not, with a
+  // watch's marks on it (tree-svg.js), if any.
+  show(snapshot, byEvaluations, marks = null) {
     const old = this.snapshot;
     const s = snapshot && snapshot.size > 0 ? snapshot : null;
     this.snapshot = s;
@@ -80,6 +81,7 @@ export class TreeView {
       const palette = new Palette(s.mostDoublings, byEvaluations);
       const Drawing = s.size <= SVG_LIMIT ? SvgDrawing : CanvasDrawing;
       this.drawing = new Drawing(this.surface, s, this.rows, palette, this.describe());
+      this.drawing.mark?.(marks);
     }
     this.stage.classList.toggle("empty", !s);
     this.surface.tabIndex = s ? 0 : -1;
@@ -89,6 +91,11 @@ export class TreeView {
       this.ring.hidden = true;
     }
     this.schedule();
+  }
+
+  // A watch's next marks on the tree drawn.
+  mark(marks) {
+    this.drawing?.mark?.(marks);
   }
 
   describe() {

@@ -17,8 +17,10 @@ let browser;
 let lab;
 let page;
 
+// With less motion asked for, what a command did step by step is shown at
+// its end at once: these tests read the drawing as it then stays.
 before(async () => {
-  ({ server, browser, lab, page } = await openSite(siteDir));
+  ({ server, browser, lab, page } = await openSite(siteDir, { reducedMotion: "reduce" }));
 });
 
 after(() => closeSite({ server, browser }));
@@ -199,17 +201,23 @@ test("zoomed in any way, the labels stay on the stage and Fit by a mouse click f
   await drawn();
   const fitted = await firstNode();
   assert.equal(fitted[2], "1.000");
-  // The mouse reaches only what is on screen.
-  const centre = await page.$eval(".tree-drawing", (d) => {
+  // The mouse reaches only what is on screen, where it is now (a click on
+  // Fit may have scrolled the page).
+  const inside = () => page.$eval(".tree-drawing", (d) => {
     d.scrollIntoView({ block: "nearest" });
     const box = d.getBoundingClientRect();
     return { x: box.left + box.width * 0.2, y: box.top + box.height * 0.5 };
   });
   const zooms = [
-    ["the wheel", async () => { await page.mouse.move(centre.x, centre.y); await page.mouse.wheel(0, -900); }],
+    ["the wheel", async () => {
+      const centre = await inside();
+      await page.mouse.move(centre.x, centre.y);
+      await page.mouse.wheel(0, -900);
+    }],
     ["the + button", () => page.click('[data-view="zoom-in"]')],
     ["the + key", async () => { await page.focus(".tree-drawing"); await page.keyboard.press("+"); await page.keyboard.press("+"); }],
     ["a drag", async () => {
+      const centre = await inside();
       await page.mouse.move(centre.x, centre.y);
       await page.mouse.down();
       await page.mouse.move(centre.x + 120, centre.y + 40, { steps: 4 });

@@ -90,13 +90,13 @@ export async function openPage(browser, url, options = {}) {
   return new Lab(page, errors);
 }
 
-// The site served and a page open on it, for one file's tests: a file
-// takes {server, browser, lab, page} in its before() and hands them back
-// to closeSite in its after().
-export async function openSite(siteDir) {
+// The site served and a page open on it (in a context with `options`), for
+// one file's tests: a file takes {server, browser, lab, page} in its
+// before() and hands them back to closeSite in its after().
+export async function openSite(siteDir, options = {}) {
   const server = await startServer(siteDir);
   const browser = await launch();
-  const lab = await openPage(browser, server.url);
+  const lab = await openPage(browser, server.url, options);
   return { server, browser, lab, page: lab.page };
 }
 

@@ -109,7 +109,7 @@ test("typed ahead of the program: held, echoed where the program reads it, and t
   assert.match(d, /^D: 30 dates listed, /);
   assert.match(h, /^H: the height of 30 dates, /);
   const ms = (line) => {
-    const [, figure, unit] = line.match(/, ([\d.]+) (ms|s)$/);
+    const [, figure, unit] = line.match(/, ([\d.]+)\s(ms|s)$/);
     return Number(figure) * (unit === "s" ? 1000 : 1);
   };
   assert.ok(ms(h) > ms(d), `${h}; ${d}`);
@@ -149,20 +149,24 @@ test("Tab leaves the terminal and reaches every control in order", { timeout: 30
   await lab.idle();
   await page.focus('#program-switch [aria-checked="true"]');
   const order = [];
-  for (let i = 0; i < 11; i++) {
+  for (let i = 0; i < 22; i++) {
     order.push(await page.evaluate(() => {
       const e = document.activeElement;
-      return e.id || (e.dataset.program ? `switch:${e.dataset.program}` : e.closest("#terminal") ? "terminal"
+      const data = e.dataset;
+      return e.id || (data.program ? `switch:${data.program}` : data.example ? `example:${data.example}`
+        : data.watch ? `watch:${data.watch}` : data.view ?? (e.closest("#terminal") ? "terminal"
         : e.closest(".tree-drawing") ? "tree drawing" : e.closest(".answer") ? "answer"
-        : e.getAttribute("href") ?? e.tagName);
+        : e.getAttribute("href") ?? e.tagName));
     }));
     await page.keyboard.press("Tab");
   }
-  const terminalAt = order.indexOf("terminal");
-  assert.deepEqual(order.slice(0, terminalAt + 5),
-                   ["switch:fast", "stop", "close-input", "save", "save-session", "copy-link", "terminal", "answer",
-                    "#cost-panel", "tree drawing", "fit"],
+  // After an I, its steps' controls stand before the drawing.
+  assert.deepEqual(order.slice(0, 21),
+                   ["switch:fast", "stop", "close-input", "undo", "save", "save-session", "copy-link", "terminal",
+                    "answer", "#cost-panel", "example:chain", "example:random", "example:balanced", "watch:back",
+                    "watch:play", "watch:forward", "watch:end", "watch:speed", "fit", "zoom-in", "zoom-out"],
                    order.join(" "));
+  assert.equal(order[21], "tree drawing");
 });
 
 test("Ctrl-C copies a selection, and without one stops the run", { timeout: 30000 }, async () => {
@@ -265,12 +269,12 @@ test("the stopwatch times each command from its Enter to the next prompt", { tim
   await lab.fresh("fast");
   await typeLines(["i 3 7 2011", "d"]);
   assert.match((await lab.evaluate(5000, "the stopwatch", () => window.lab.timings()))[0],
-               /^D: 1 date listed, [\d.]+ (ms|s)$/);
+               /^D: 1 date listed, [\d.]+\s(ms|s)$/);
   await typeLines(["t", "1000", "e", "50", "h"]);
   const timings = await lab.evaluate(5000, "the stopwatch", () => window.lab.timings());
-  assert.match(timings[0], /^H: the height of [\d,]+ dates, [\d.]+ (ms|s)$/);
-  assert.match(timings[1], /^E: 200 trees of 50 dates, [\d.]+ (ms|s)$/);
-  assert.match(timings[2], /^T: 1,000 dates in and out, [\d.]+ (ms|s)$/);
+  assert.match(timings[0], /^H: the height of [\d,]+ dates, [\d.]+\s(ms|s)$/);
+  assert.match(timings[1], /^E: 200 trees of 50 dates, [\d.]+\s(ms|s)$/);
+  assert.match(timings[2], /^T: 1,000 dates in and out, [\d.]+\s(ms|s)$/);
   assert.doesNotMatch((await lab.transcript()).toString("latin1"), / ms|[\d.]+ s\b/, "the program's bytes are its own");
 });
 
