@@ -1,17 +1,19 @@
 // Writes the page's help (docs/page-help.md) as the site's help.html, in the
-// page's own style. Its link back to the developers' guide, which is not
-// on the site, becomes plain text.
+// page's own style. A paragraph that points into the developers' guide,
+// which is not on the site, is left out: its link would lead nowhere, and
+// the sentence without it says nothing.
 //
 //   node help-page.mjs HELP_MD OUT_HTML
 import { readFileSync, writeFileSync } from "node:fs";
+import { pathToFileURL } from "node:url";
 
 import { marked } from "marked";
 
-function helpBody(markdown) {
-  return marked.parse(markdown).replace(/<a href="(?!https?:|#)[^"]*">([^<]*)<\/a>/g, "$1");
+export function helpBody(markdown) {
+  return marked.parse(markdown).replace(/<p>(?:(?!<\/p>)[\s\S])*?<a href="[^"#:]*\.md(?:#[^"]*)?">[\s\S]*?<\/p>\n?/g, "");
 }
 
-function helpPage(body) {
+export function helpPage(body) {
   return `<!doctype html>
 <html lang="en">
 <head>
@@ -33,9 +35,11 @@ ${body}
 `;
 }
 
-const [source, out] = process.argv.slice(2);
-if (!source || !out) {
-  process.stderr.write("usage: node help-page.mjs HELP_MD OUT_HTML\n");
-  process.exit(2);
+if (import.meta.url === pathToFileURL(process.argv[1]).href) {
+  const [source, out] = process.argv.slice(2);
+  if (!source || !out) {
+    process.stderr.write("usage: node help-page.mjs HELP_MD OUT_HTML\n");
+    process.exit(2);
+  }
+  writeFileSync(out, helpPage(helpBody(readFileSync(source, "utf8"))));
 }
-writeFileSync(out, helpPage(helpBody(readFileSync(source, "utf8"))));

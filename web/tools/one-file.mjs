@@ -66,7 +66,9 @@ async function onePage(site) {
   // The help page goes inside, shown when its address is the fragment #help.
   const help = text("help.html").match(/<main class="help">([\s\S]*)<\/main>/)[1]
     .replace('<a href="./">Back to the page</a>', '<a href="#">Back to the page</a>');
-  const withHelp = html.replace(/href="help\.html"/g, 'href="#help"')
+  // Inside the page, help opens in place rather than in a second page.
+  const withHelp = html.replace(/href="help\.html" target="_blank" rel="noopener"/g, 'href="#help"')
+    .replace(/\s*<span class="new-tab">[^<]*<\/span>/g, "")
     .replace("</body>", () => `<section id="help" class="help help-inside">${help}</section>\n</body>`);
   const left = withHelp.match(/\s(?:src|href)="(?!#|https?:|\u0000)[^"]*"/);
   if (left) {
