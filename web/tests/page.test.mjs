@@ -8,7 +8,7 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { after, before, test } from "node:test";
 
-import { ascending, closeSite, commandLine, expectedTree, insertLines, openPage, openSite } from "./harness.mjs";
+import { ascending, closeSite, commandLine, expectedTree, insertLines, openPage, openSite, postedTree } from "./harness.mjs";
 
 const { siteDir } = commandLine();
 let server;
@@ -296,10 +296,10 @@ test("Save transcript and Save session", { timeout: 30000 }, async () => {
   assert.equal(text.replace(/(Your choice is: )[^\n]*\n/g, "$1"), transcript.bytes.toString("latin1"));
 });
 
-test("printed: the whole session in black instead of the terminal, no buttons, the tree on a page of its own",
-     { timeout: 30000 }, async () => {
-  await lab.fresh("fast");
-  await typeLines(["i 3 7 2011", "d"]);
+test("printed: the whole session in black instead of the terminal, no buttons, the tree on a page of its own, " +
+     "the keys' colours kept", { timeout: 30000 }, async () => {
+  await lab.fresh("slow");
+  await typeLines(["i 3 7 2011", "i 1 1 2012", "d", "h"]);
   await page.emulateMedia({ media: "print" });
   try {
     await page.evaluate(() => dispatchEvent(new Event("beforeprint")));
@@ -311,15 +311,90 @@ test("printed: the whole session in black instead of the terminal, no buttons, t
         terminal: document.querySelector(".terminal-frame").offsetParent !== null,
         buttons: [...document.querySelectorAll("button")].filter((b) => b.offsetParent !== null).length,
         treeBreak: getComputedStyle(document.getElementById("tree-panel")).breakBefore,
+        // A printer leaves out backgrounds, the keys' colours, unless told.
+        keys: [...document.querySelectorAll(".tree-key i, .legend .ramp, .cost-legend .swatch")]
+          .map((e) => `${e.className}: ${getComputedStyle(e).printColorAdjust}`),
       };
     });
     assert.equal(printed.text, (await lab.session()).toString("latin1"));
     assert.equal(printed.colour, "rgb(0, 0, 0)");
     assert.deepEqual([printed.terminal, printed.buttons, printed.treeBreak], [false, 0, "page"]);
+    assert.ok(printed.keys.length >= 6, printed.keys.join("; "));
+    assert.deepEqual(printed.keys.filter((k) => !k.endsWith(": exact")), []);
   } finally {
     await page.evaluate(() => dispatchEvent(new Event("afterprint")));
     await page.emulateMedia({ media: "screen" });
   }
+});
+
+// ---- Undo and examples ---------------------------------------------------------------
+
+// The posted tree's dates with their parents', a shape to compare.
+const shape = () => page.evaluate(() => {
+  const s = window.lab.tree();
+  return s ? Array.from(s.dates, (d, i) => `${d} < ${s.parents[i] >= 0 ? s.dates[s.parents[i]] : "root"}`) : [];
+});
+
+const undoButton = () => page.evaluate(() => {
+  const b = document.getElementById("undo");
+  return { text: b.textContent, disabled: b.disabled, note: !document.getElementById("undo-note").hidden };
+});
+
+test("undo after I and after R gives the tree of the session without it; after a T it says it cannot", { timeout: 60000 },
+     async () => {
+  const dates = [[5, 5, 2015], [1, 2, 2009], [7, 4, 2013], [3, 7, 2011], [12, 1, 2010], [2, 2, 2016]];
+  // The sessions without the commands, typed afresh: the trees to expect.
+  await lab.fresh("fast");
+  await lab.send(insertLines(dates));
+  await lab.idle();
+  const six = await shape();
+  await lab.send("i\n8\n8\n2014\n");
+  await lab.idle();
+  const seven = await shape();
+  // The session itself: the R of the root, which has two children, undone, then the I.
+  await lab.fresh("fast");
+  await lab.send(insertLines(dates));
+  await lab.idle();
+  await typeLines(["i 8 8 2014", "r 5 5 2015"]);
+  assert.notDeepEqual(await shape(), seven);
+  assert.deepEqual(await undoButton(), { text: "Undo", disabled: false, note: false });
+  await page.click("#undo");
+  await lab.idle();
+  assert.deepEqual(await shape(), seven, "the R undone");
+  await lab.screenShows(/Undone: R\. The session is typed again without it\./);
+  await page.click("#undo");
+  await lab.idle();
+  assert.deepEqual(await shape(), six, "and the I");
+  assert.equal((await lab.transcript()).toString("latin1").split("Your choice is: ").length - 1, 7,
+               "six I commands and the prompt after them, the program's own bytes");
+
+  await typeLines(["t 100", "i 1 1 2001"]);
+  assert.deepEqual(await undoButton(), { text: "Replay without", disabled: false, note: true });
+  assert.match(await page.innerText("#undo-note"), /drew random dates from the clock, so it cannot be undone exactly/);
+  await page.click("#undo");
+  await lab.idle();
+  await lab.screenShows(/Replayed without I: a T or E before it drew its random dates from the clock/);
+});
+
+test("an example is typed in as I commands and undone at one go", { timeout: 60000 }, async () => {
+  await lab.fresh("slow");
+  await typeLines(["i 3 7 2011"]);
+  await page.click('[data-example="chain"]');
+  await lab.idle();
+  const chain = await postedTree(page);
+  assert.equal(chain.size, 25);
+  assert.equal(chain.height, 25, "a chain");
+  const session = (await lab.session()).toString("latin1");
+  assert.equal(session.match(/Your choice is: i\n/g).length, 25, "25 I commands, echoed where the program read them");
+  assert.match(session, /Your choice is: c\n/, "the date there before went first, by C");
+  await page.click('[data-example="balanced"]');
+  await lab.idle();
+  const balanced = await postedTree(page);
+  assert.deepEqual([balanced.size, balanced.height], [31, 5]);
+  await page.click("#undo");
+  await lab.idle();
+  const back = await postedTree(page);
+  assert.deepEqual([back.size, back.height], [25, 25], "the chain again, the whole example undone");
 });
 
 // ---- Switching ----------------------------------------------------------------------
@@ -470,12 +545,13 @@ const placement = (sized) => sized.evaluate(5000, "measuring", () => {
 test("at every size each command's answer is in view, the rows fit the box and no menu line wraps",
      { timeout: 180000 }, async (t) => {
   // 1280×720 is 1920×1080 at 150 % zoom.
-  for (const [width, height] of [[390, 844], [1024, 768], [1280, 720], [1280, 800], [1366, 768], [1920, 1080],
-                                 [2560, 1440]]) {
-    await t.test(`${width}×${height}`, async () => {
+  // 1920×1080 at 125 %: its rows are a fraction of a pixel off the font's cell.
+  for (const [width, height, scale = 1] of [[390, 844], [1024, 768], [1280, 720], [1280, 800], [1366, 768], [1920, 1080],
+                                            [1536, 864, 1.25], [2560, 1440]]) {
+    await t.test(`${width}×${height}${scale === 1 ? "" : ` at ${scale * 100} %`}`, async () => {
       const phone = width < 500;
       const sized = await openPage(browser, `${server.url}?program=slow`,
-                                   { viewport: { width, height }, hasTouch: phone, isMobile: phone });
+                                   { viewport: { width, height }, hasTouch: phone, isMobile: phone, deviceScaleFactor: scale });
       try {
         await sized.idle();
         await sized.send(insertLines(SIX));
@@ -504,6 +580,78 @@ test("at every size each command's answer is in view, the rows fit the box and n
       }
     });
   }
+});
+
+test("a screen reader hears an answer of up to 12 lines whole, a longer one as its first, its count and its last",
+     { timeout: 60000 }, async (t) => {
+  // The slow program's D: a header, a blank line and a line a date.
+  for (const [dates, lines, whole] of [[10, 12, true], [11, 13, false]]) {
+    await t.test(`${lines} lines`, async () => {
+      await lab.fresh("slow");
+      await lab.send(insertLines(ascending(dates)));
+      await lab.idle();
+      await typeLines(["d"]);
+      const shown = await page.textContent(".answer-text");
+      const spoken = await page.textContent(".answer-spoken");
+      assert.equal(shown.split("\n").length, lines);
+      if (whole) {
+        assert.equal(spoken, shown);
+      } else {
+        assert.equal(spoken, `[DISPLAY the list]: … ${lines} lines in all; the last: ${shown.split("\n").at(-1)}`);
+      }
+    });
+  }
+});
+
+test("presenting at 1024×768: the drawing and the answer first, 18 px text in 84 columns, kept on reload",
+     { timeout: 60000 }, async () => {
+  const room = await openPage(browser, server.url, { viewport: { width: 1024, height: 768 }, hasTouch: true });
+  try {
+    const p = room.page;
+    await room.idle();
+    assert.equal(await p.$eval("#command-keys", (k) => getComputedStyle(k).display), "flex", "a touch screen's keys");
+    await p.click("#present");
+    await room.send(insertLines(SIX));
+    await room.idle();
+    await p.click("#terminal");
+    await p.keyboard.type("h");
+    await p.keyboard.press("Enter");
+    await room.idle();
+    const at = await placement(room);
+    const laid = await p.evaluate(() => ({
+      font: window.lab.terminal.options.fontSize,
+      tops: ["#tree-panel", "#answer", "#terminal"].map((id) => document.querySelector(id).getBoundingClientRect().top),
+      keys: getComputedStyle(document.getElementById("command-keys")).display,
+      pressed: document.getElementById("present").getAttribute("aria-pressed"),
+    }));
+    assert.ok(laid.font >= 18, `${laid.font} px`);
+    assert.ok(laid.tops[0] < laid.tops[1] && laid.tops[1] < laid.tops[2], `tree, answer, terminal at ${laid.tops}`);
+    assert.deepEqual([laid.keys, laid.pressed], ["none", "true"]);
+    assert.ok(at.cols >= 84 && at.wrapped === 0, `${at.cols} columns, ${at.wrapped} wrapped`);
+    assert.ok(at.rowsBottom <= at.boxBottom + 0.5, `the last row ends at ${at.rowsBottom} px, the box at ${at.boxBottom}`);
+    assert.match(at.text, /is currently: 3$/);
+    assert.deepEqual(await room.seriousViolations(), []);
+    await p.reload();
+    await p.waitForFunction(() => window.lab);
+    assert.equal(await p.evaluate(() => window.lab.presenting()), true, "kept for the visit");
+    await p.click("#present");
+    assert.equal(await p.evaluate(() => window.lab.presenting()), false);
+  } finally {
+    await room.page.context().close();
+  }
+});
+
+test("Help opens beside the session, which goes on", { timeout: 30000 }, async () => {
+  await lab.fresh("fast");
+  await typeLines(["i 3 7 2011"]);
+  const before = await lab.transcript();
+  const [help] = await Promise.all([page.context().waitForEvent("page"), page.click(".lede a[href='help.html']")]);
+  await help.waitForLoadState();
+  assert.match(help.url(), /help\.html$/);
+  assert.match(await help.textContent("h1"), /Help/);
+  await help.close();
+  assert.ok((await lab.transcript()).equals(before));
+  assert.equal(await page.textContent("#tree-size"), "1");
 });
 
 // ---- What axe-core finds ------------------------------------------------------------
