@@ -1,15 +1,17 @@
 // The slow height's time per evaluation, fitted on the H's whose time its
-// evaluations explain, and what a chain of a given height would take. An H
-// costs the page's own work (the message, the terminal, the prompt: about
-// 10 ms) besides the program's, which grows with its evaluations; only an H
-// well above that cost says what an evaluation costs, and one alone says
-// nothing of how much to trust it.
+// evaluations explain, and what a chain of a given height would take. Every
+// command takes the page a while of its own (the message, the terminal, the
+// next prompt drawn: about 10 ms), under which a short H's work hides; a
+// long H's time is its work, the page's share of it a millisecond or so.
+// Only H's well above the page's own cost say what an evaluation costs, and
+// one alone says nothing of how far to trust it.
 //
 //   pageCost(entries)    the page's own cost of a command, the median time of
 //                        those that leave the program almost nothing to do; or null
-//   fitCost(entries)     {perEvaluation, overhead, spread, used} or null: too
-//                        few H's long enough
-//   forecast(fit, h)     {ms, low, high} for the slow H of a chain of h dates
+//   fitCost(entries)     {perEvaluation, overhead, spread, used, floor} or
+//                        null: too few H's long enough
+//   forecast(fit, h)     {ms, low, high} for the slow H of a chain of h
+//                        dates, never below the page's own cost
 //
 // An entry is the stopwatch's: {letter, heightRecomputes, size, evaluations, ms}.
 
@@ -55,7 +57,7 @@ export function fitCost(entries) {
   }
   // Each H's own time per evaluation, on a log scale: their spread is how
   // far one more H may stray.
-  const logs = used.map((e) => Math.log((e.ms - (overhead ?? 0)) / e.evaluations));
+  const logs = used.map((e) => Math.log(e.ms / e.evaluations));
   const mean = logs.reduce((sum, x) => sum + x, 0) / logs.length;
   const sd = Math.sqrt(logs.reduce((sum, x) => sum + (x - mean) ** 2, 0) / (logs.length - 1));
   const spread = Math.max(MIN_SPREAD, Math.exp(2 * sd * Math.sqrt(1 + 1 / logs.length)));
@@ -64,5 +66,6 @@ export function fitCost(entries) {
 
 export function forecast(fit, h) {
   const work = fit.perEvaluation * chainEvaluations(h);
-  return { ms: fit.overhead + work, low: fit.overhead + work / fit.spread, high: fit.overhead + work * fit.spread };
+  const atLeast = (ms) => Math.max(fit.overhead, ms);
+  return { ms: atLeast(work), low: atLeast(work / fit.spread), high: atLeast(work * fit.spread) };
 }

@@ -8,13 +8,14 @@ import { test } from "node:test";
 
 import { chainEvaluations, fitCost, forecast, pageCost } from "../site/cost-fit.js";
 
-const PAGE_MS = 12;
-const PER_EVALUATION_MS = 8e-7;  // 0.33 s for a chain of 28, as measured on the page
+const PAGE_MS = 9.5;
+const PER_EVALUATION_MS = 6.5e-7;  // 0.26 s for a chain of 28, as timed on the page
 
-// A slow H on a chain of h, timed as the page times it: its own cost, the
-// program's, and a wobble of a few per cent.
+// A slow H on a chain of h, timed as the page times it: the page's own
+// cost, under which a short H's work hides, or the work and a millisecond
+// more; and a wobble of a few per cent.
 const slowH = (h, wobble = 1) => ({ letter: "H", heightRecomputes: true, size: h, evaluations: chainEvaluations(h),
-                                    ms: (PAGE_MS + PER_EVALUATION_MS * chainEvaluations(h)) * wobble });
+                                    ms: Math.max(PAGE_MS, PER_EVALUATION_MS * chainEvaluations(h) + 1) * wobble });
 const insert = (size) => ({ letter: "I", heightRecomputes: true, size, evaluations: 0, ms: PAGE_MS });
 
 test("no forecast from a single H, however long", () => {
@@ -28,7 +29,7 @@ test("no forecast from H's whose time is the page's own", () => {
     entries.push(insert(h), slowH(h, 1 + (h % 3) / 100));
   }
   assert.equal(pageCost(entries), PAGE_MS);
-  assert.equal(fitCost(entries), null, "a chain of up to 20 takes the program under 2 ms");
+  assert.equal(fitCost(entries), null, "a chain of up to 20 takes the program under 1 ms");
 });
 
 test("on a chain, the long H's foresee a longer one within the range given", () => {
@@ -50,8 +51,8 @@ test("on a chain, the long H's foresee a longer one within the range given", () 
 });
 
 test("without the page's cost seen, only H's of a fifth of a second count", () => {
-  const entries = [slowH(20), slowH(27), slowH(28), slowH(29)];
+  const entries = [slowH(20), slowH(27), slowH(28), slowH(29), slowH(30)];
   const fit = fitCost(entries);
-  assert.equal(fit.used, 2);
-  assert.ok(Math.abs(forecast(fit, 30).ms / slowH(30).ms - 1) < 0.1);
+  assert.equal(fit.used, 3, "28, 29 and 30");
+  assert.ok(Math.abs(forecast(fit, 32).ms / slowH(32).ms - 1) < 0.1);
 });
