@@ -18,6 +18,7 @@ import { svg } from "./dom.js";
 import { nodeX, nodeY, placeLabels, scaleOf } from "./tree-geometry.js";
 
 export const SVG_LIMIT = 3000;
+const COUNT_CHAR_PX = 7.5;  // a count's bold digits, a little generous
 
 const px = (x) => x.toFixed(1);
 
@@ -96,8 +97,13 @@ export class SvgDrawing {
     this.walk.setAttribute("d", (m?.walk ?? []).map((i, k) => `${k ? "L" : "M"}${px(nodeX(v, i))} ${px(nodeY(v, s, i))}`).join(""));
     this.walk.setAttribute("stroke-width", px(scaleOf(v).path * 1.2));
     const r = scaleOf(v).r;
-    this.counts.replaceChildren(...[...(m?.labels ?? [])].map(([i, text]) =>
-      svg("text", { x: px(nodeX(v, i) + r + 2), y: px(nodeY(v, s, i) - r - 2) }, text)));
+    // Right of and above its node, or left of it where it would run off the stage.
+    this.counts.replaceChildren(...[...(m?.labels ?? [])].map(([i, text]) => {
+      const x = nodeX(v, i);
+      const left = x + r + 2 + text.length * COUNT_CHAR_PX > this.view.width - 3;
+      return svg("text", { x: px(left ? x - r - 2 : x + r + 2), y: px(nodeY(v, s, i) - r - 2),
+                           "text-anchor": left ? "end" : "start" }, text);
+    }));
   }
 
   remove() {

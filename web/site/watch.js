@@ -191,15 +191,17 @@ class EvaluationWatch {
     return m;
   }
 
+  // What step k does, and beside it the fast height's whole work.
   caption(k) {
     const total = `${grouped(k)} of ${grouped(this.steps)} evaluations`;
+    const fast = ` (the fast height: ${grouped(this.s.size)} ${this.s.size === 1 ? "visit" : "visits"})`;
     if (k === 0) {
-      return `The slow height: ${total}; it starts at the root, ${this.s.dates[this.s.root]}`;
+      return `The slow height: ${total}; it starts at the root, ${this.s.dates[this.s.root]}${fast}`;
     }
     const { node, side } = this.where(k);
     const date = this.s.dates[node];
     return `The slow height: ${total}; ` +
-      (side ? `the empty ${side} side of ${date}` : `${date}, ${grouped(this.counts[node])} so far`);
+      (side ? `the empty ${side} side of ${date}` : `${date}, ${grouped(this.counts[node])} so far`) + fast;
   }
 
   stepWords(k) {

@@ -168,12 +168,12 @@ const counts = () => page.evaluate(() => {
   const svg = document.querySelector("svg.tree-svg");
   const at = new Map([...svg.querySelectorAll("circle.node")].map((c) => [c.dataset.date, c]));
   const labels = [...svg.querySelectorAll(".watch-labels text")];
-  // Each label stands just right of and above its node.
+  // Each label stands just above its node, beside it.
   return Object.fromEntries([...at].map(([date, c]) => {
     const x = Number(c.getAttribute("cx"));
     const y = Number(c.getAttribute("cy"));
-    const label = labels.find((l) => Math.abs(Number(l.getAttribute("y")) - y) < 20 && Number(l.getAttribute("x")) > x &&
-      Number(l.getAttribute("x")) - x < 20);
+    const label = labels.find((l) => Math.abs(Number(l.getAttribute("y")) - y) < 20 &&
+      Math.abs(Number(l.getAttribute("x")) - x) < 20);
     return [date, label ? label.textContent : null];
   }));
 });
@@ -195,7 +195,8 @@ test("the slow height on a chain: each date down doubles the work, the fast heig
   await page.keyboard.press("ArrowRight");
   assert.equal(await current(), "1/2/2001");
   assert.equal((await counts())["1/2/2001"], "×1");
-  assert.match(await page.textContent("#watch-caption"), /^The slow height: 1 of 6,143 evaluations; 1\/2\/2001, 1 so far$/);
+  assert.match(await page.textContent("#watch-caption"),
+               /^The slow height: 1 of 6,143 evaluations; 1\/2\/2001, 1 so far \(the fast height: 12 visits\)$/);
   await page.keyboard.press("End");
   assert.match(await page.textContent("#watch-caption"), /^The slow height: 6,143 of 6,143 evaluations/);
   const end = await counts();
