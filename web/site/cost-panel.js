@@ -88,7 +88,7 @@ export class CostPanel {
     chart.append(grid(scale), ...chainLine(scale, fit), ...this.flatLine(scale), ...this.dots(scale));
     const legend = element("p", "cost-legend");
     legend.innerHTML = '<span><i class="swatch slow"></i>the slow program\'s H</span>' +
-      '<span><i class="swatch growth"></i>a chain of that height, fitted on the long H\'s</span>' +
+      (fit ? '<span><i class="swatch growth"></i>a chain of that height, fitted on the long H\'s</span>' : "") +
       '<span><i class="swatch fast"></i>the fast program\'s H</span>';
     this.chart.replaceChildren(chart, legend, element("p", "cost-words", this.summary(fit)));
   }
