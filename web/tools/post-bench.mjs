@@ -35,6 +35,7 @@ function runHere(folder) {
         },
         write: () => {},
         wantsTree: () => true,
+        commandEnded: () => {},
         experiment: () => {},
         tree: (snapshot) => {
           structuredClone(snapshot);
