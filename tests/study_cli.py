@@ -11,6 +11,8 @@ import math
 import os
 import pty
 import re
+import resource
+import shutil
 import signal
 import stat
 import subprocess
@@ -421,6 +423,51 @@ class CommandLine(unittest.TestCase):
         with open(out, newline="", encoding="utf-8") as f:
             self.assertEqual(len(list(csv.reader(f))), 3)
         self.assertEqual(sorted(os.listdir(self.dir)), ["heights.csv", "no-programs"])
+
+    def test_a_plot_cut_short_leaves_the_old_one(self):
+        """gnuplot ends with status 0 when its writes fail (a full disk, or
+        here the limit of a file's size), leaving its plot cut short; one
+        that writes nothing at all is a stand-in on PATH."""
+        def cut_at(size):
+            def limit():
+                signal.signal(signal.SIGXFSZ, signal.SIG_IGN)  # a write past the limit then fails
+                resource.setrlimit(resource.RLIMIT_FSIZE, (size, size))
+            return limit
+
+        def stand_in(name, script):
+            """PATH for a gnuplot that runs `script`."""
+            folder = self.path(name)
+            os.mkdir(folder)
+            with open(os.path.join(folder, "gnuplot"), "w", encoding="utf-8") as f:
+                f.write("#!/bin/sh\n" + script + "\n")
+            os.chmod(os.path.join(folder, "gnuplot"), 0o755)
+            return dict(os.environ, PATH=folder)
+
+        silent = stand_in("silent", "exit 0")
+        # All of the PNG but its last chunk, IEND, which libpng does not read.
+        endless = stand_in("endless", f'"{shutil.which("gnuplot")}" "$@" | "{shutil.which("head")}" -c -12')
+        cases = [
+            ("old.svg", cut_at(12288), None, r"the SVG gnuplot wrote is not whole \(12288 bytes: [^)]+\); "
+                                             r"it reached the limit of a file's size \(ulimit -f\)"),
+            ("old.png", cut_at(12288), None, r"the PNG gnuplot wrote is not whole \(12288 bytes: [^)]+\)"),
+            ("new.svg", cut_at(12288), None, r"the SVG gnuplot wrote is not whole"),
+            ("old.svg", None, silent, r"gnuplot wrote no SVG"),
+            ("old.png", None, endless, r"the PNG gnuplot wrote is not whole \(\d+ bytes: no IEND chunk at its end\)"),
+        ]
+        plot = ["--sizes", "10,100", "--trees", "5", "--seed", "1", "--quiet", "--plot"]
+        for name in ("old.svg", "old.png"):
+            self.assertEqual(run(*plot, self.path(name)).returncode, 0)
+        drawn = {name: open(self.path(name), "rb").read() for name in ("old.svg", "old.png")}
+        for name, limit, env, reason in cases:
+            with self.subTest(name=name, reason=reason):
+                result = subprocess.run([PROGRAM, *plot, self.path(name)], stdin=subprocess.DEVNULL, env=env,
+                                        capture_output=True, text=True, timeout=TIMEOUT, preexec_fn=limit)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertRegex(result.stderr, r"\Abst-heights: no plot drawn: " + reason + r"[^\n]*\n\Z")
+                self.assertEqual(sorted(os.listdir(self.dir)), ["endless", "old.png", "old.svg", "silent"])
+                for old, content in drawn.items():
+                    with open(self.path(old), "rb") as f:
+                        self.assertEqual(f.read(), content)
 
     def test_progress_bar_only_on_a_terminal_and_not_when_quiet(self):
         def on_terminal(*extra):

@@ -30,6 +30,9 @@ public:
     ~OutputFile() { discard(); }
 
     int fd() const { return fd_; }
+    // Whether what is written goes to a temporary file that then replaces
+    // the target, and so can be read back before it does.
+    bool replacesTarget() const { return !temporary_.empty(); }
 
     void write(const std::string& content);
     // Replaces the target with what was written: the temporary file synced
