@@ -487,18 +487,35 @@ class CommandLine(unittest.TestCase):
         self.assertIn("40/40 trees", shown)
         self.assertEqual(on_terminal("--quiet"), "")
 
-    def test_interrupted_run_leaves_no_file(self):
+    def test_interrupted_or_killed_run_leaves_no_file(self):
         out, plot = self.path("heights.csv"), self.path("heights.svg")
-        child = subprocess.Popen([PROGRAM, "--sizes", "1e6", "--trees", "1000", "--threads", "2",
-                                  "--csv", out, "--plot", plot],
-                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        deadline = time.monotonic() + TIMEOUT  # a wait, not a bound: a loaded machine starts slowly
-        while len(os.listdir(self.dir)) < 2 and time.monotonic() < deadline:
-            time.sleep(0.01)
-        self.assertEqual(len(os.listdir(self.dir)), 2)  # both files are being prepared
-        child.send_signal(signal.SIGINT)
-        self.assertEqual(child.wait(timeout=TIMEOUT), -signal.SIGINT)
-        self.assertEqual(os.listdir(self.dir), [])
+        for sig in (signal.SIGINT, signal.SIGKILL):
+            with self.subTest(signal=sig.name):
+                child = subprocess.Popen([PROGRAM, "--sizes", "1e6", "--trees", "1000", "--threads", "2",
+                                          "--csv", out, "--plot", plot],
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                wait_for_files_in(self.dir, child.pid, 2)  # both files are being prepared
+                child.send_signal(sig)
+                self.assertEqual(child.wait(timeout=TIMEOUT), -sig)
+                self.assertEqual(os.listdir(self.dir), [])
+
+
+def wait_for_files_in(folder, pid, count):
+    """Waits until process `pid` has `count` files open in `folder`: the
+    files it writes, which have no name there until they are whole."""
+    def open_there():
+        names = []
+        for fd in os.listdir(f"/proc/{pid}/fd"):
+            try:
+                names.append(os.readlink(f"/proc/{pid}/fd/{fd}"))
+            except OSError:  # closed meanwhile
+                pass
+        return sum(name.startswith(folder + "/") for name in names)
+    deadline = time.monotonic() + TIMEOUT  # a wait, not a bound: a loaded machine starts slowly
+    while open_there() < count and time.monotonic() < deadline:
+        time.sleep(0.01)
+    if open_there() < count:
+        raise AssertionError(f"process {pid} never had {count} files open in {folder}")
 
 
 def read_all(fd):
