@@ -104,6 +104,7 @@ class CommandLine(unittest.TestCase):
             ["--from", "100", "--to", "10"],
             ["--from", "10"],
             ["--per-decade", "3"],
+            ["--from", "10", "--to", "1000", "--per-decade", "0"],
             # Each of 1000 threads would hold a tree of every distinct date.
             ["--sizes", "2e7", "--trees", "1000", "--threads", "1000"],
             ["--csv", self.path("missing/x.csv")],
@@ -186,6 +187,15 @@ class CommandLine(unittest.TestCase):
             if default is not None:
                 with self.subTest(option=name):
                     self.assertIn(f"{name} {default}", documented[name])
+
+    def test_cost_max_alone_measures_the_cost_up_to_it(self):
+        out = self.path("heights.csv")
+        result = run("--sizes", "10,100,1000", "--trees", "5", "--seed", "1", "--cost-max", "100", "--csv", out)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn(" cost ", result.stdout.splitlines()[1])
+        with open(out, newline="", encoding="utf-8") as f:
+            measured = {r["n"]: r["cost_mean"] != "" for r in csv.DictReader(f)}
+        self.assertEqual(measured, {"10": True, "100": True, "1000": False})
 
     def test_every_row_has_its_law_whatever_else_is_asked(self):
         for cost in ([], ["--cost"], ["--cost-max", "100"]):
