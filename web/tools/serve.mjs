@@ -151,59 +151,63 @@ async function answer(request, response) {
     return;
   }
   const file = fileFor(request.url);
-  if (!file) {
+  // The bytes sent are those of the file opened here, whatever is renamed
+  // over it meanwhile; the stream that sends them closes it.
+  const handle = file && await open(file, "r").catch(() => null);
+  if (!handle) {
     notFound(response);
     return;
   }
-  // The bytes sent are those of the file opened here, whatever is renamed
-  // over it meanwhile; the stream that sends them closes it.
-  const handle = await open(file, "r");
   let streamed = false;
   try {
-    const stat = await handle.stat({ bigint: true });
-    if (!stat.isFile()) {
-      notFound(response);
-      return;
-    }
-    const type = extname(file).toLowerCase();
-    const encoding = COMPRESSED.has(type) ? encodingFor(request.headers["accept-encoding"]) : null;
-    const content = await contentOf(file, handle, stat);
-    const tag = `"${content.hash}${encoding ? `-${encoding}` : ""}"`;
-    const headers = {
-      "Content-Type": TYPES[type] || "application/octet-stream",
-      "Cache-Control": "no-cache",
-      ETag: tag,
-      "X-Content-Type-Options": "nosniff",
-    };
-    // A cache must not give one encoding's body to a request for another.
-    if (COMPRESSED.has(type)) {
-      headers.Vary = "Accept-Encoding";
-    }
-    if (request.headers["if-none-match"]?.split(/\s*,\s*/).includes(tag)) {
-      response.writeHead(304, headers);
-      response.end();
-      return;
-    }
-    const body = encoding ? await encoded(content, encoding) : content.bytes;
-    if (encoding) {
-      headers["Content-Encoding"] = encoding;
-    }
-    headers["Content-Length"] = body ? body.length : Number(stat.size);
-    response.writeHead(200, headers);
-    if (request.method === "HEAD") {
-      response.end();
-    } else if (body) {
-      response.end(body);
-    } else {
-      streamed = true;
-      // Ends both sides, however either ends: a dropped download closes the file.
-      pipeline(handle.createReadStream({ start: 0 }), response, () => {});
-    }
+    streamed = await send(request, response, file, handle);
   } finally {
     if (!streamed) {
       await handle.close();
     }
   }
+}
+
+// Answers with the file open on `handle`: true when it is streamed, the
+// stream then closing it.
+async function send(request, response, file, handle) {
+  const stat = await handle.stat({ bigint: true });
+  if (!stat.isFile()) {
+    notFound(response);
+    return false;
+  }
+  const type = extname(file).toLowerCase();
+  const encoding = COMPRESSED.has(type) ? encodingFor(request.headers["accept-encoding"]) : null;
+  const content = await contentOf(file, handle, stat);
+  const tag = `"${content.hash}${encoding ? `-${encoding}` : ""}"`;
+  const headers = {
+    "Content-Type": TYPES[type] || "application/octet-stream",
+    "Cache-Control": "no-cache",
+    ETag: tag,
+    "X-Content-Type-Options": "nosniff",
+  };
+  // A cache must not give one encoding's body to a request for another.
+  if (COMPRESSED.has(type)) {
+    headers.Vary = "Accept-Encoding";
+  }
+  if (request.headers["if-none-match"]?.split(/\s*,\s*/).includes(tag)) {
+    response.writeHead(304, headers);
+    response.end();
+    return false;
+  }
+  const body = encoding ? await encoded(content, encoding) : content.bytes;
+  if (encoding) {
+    headers["Content-Encoding"] = encoding;
+  }
+  headers["Content-Length"] = body ? body.length : Number(stat.size);
+  response.writeHead(200, headers);
+  if (request.method === "HEAD" || body) {
+    response.end(request.method === "HEAD" ? undefined : body);
+    return false;
+  }
+  // Ends both sides, however either ends: a dropped download closes the file.
+  pipeline(handle.createReadStream({ start: 0 }), response, () => {});
+  return true;
 }
 
 // The encoding to send: brotli where accepted, else gzip, else none.
