@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <initializer_list>
 #include <limits>
 #include <optional>
 #include <span>
@@ -289,24 +288,27 @@ py::list parametersOf(const py::object& function, const py::module_& inspect) {
         const char* kind = i < record->nargs_pos_only ? "POSITIONAL_ONLY"
                            : i < record->nargs_pos    ? "POSITIONAL_OR_KEYWORD"
                                                       : "KEYWORD_ONLY";
-        parameters.append(parameter(argument.name, parameter.attr(kind), "default"_a = argument.value
-                                                                                           ? argument.value
-                                                                                           : parameter.attr("empty")));
+        const py::object value = argument.value ? py::reinterpret_borrow<py::object>(argument.value)
+                                                : parameter.attr("empty");
+        parameters.append(parameter(argument.name, parameter.attr(kind), "default"_a = value));
     }
     return parameters;
 }
 
-// Each of the module's functions replaced by its published form.
-void publish(py::module_& module, std::initializer_list<const char*> names) {
+// Each function pybind11 defined in the module replaced by its published form.
+void publish(py::module_& module) {
     const py::module_ builtins = py::module_::import("builtins");
     py::dict scope;
     builtins.attr("exec")(builtins.attr("compile")(publisher, "<bst_heights>", "exec"), scope);
     const py::module_ inspect = py::module_::import("inspect");
-    for (const char* name : names) {
-        const py::object function = module.attr(name);
-        py::object published = scope["published"](function, parametersOf(function, inspect));
-        published.attr("__module__") = module.attr("__name__");
-        module.attr(name) = published;
+    // A copy: the module's own names are rebound on the way.
+    for (const auto& [name, defined] : py::dict(module.attr("__dict__").attr("copy")())) {
+        if (PyCFunction_Check(defined.ptr()) && py::isinstance<py::capsule>(defined.attr("__self__"))) {
+            const auto function = py::reinterpret_borrow<py::object>(defined);
+            py::object published = scope["published"](function, parametersOf(function, inspect));
+            published.attr("__module__") = module.attr("__name__");
+            module.attr(name) = published;
+        }
     }
 }
 
@@ -326,7 +328,7 @@ void defineModule(py::module_& module) {
     module.def("law", &law, "n"_a, lawDoc.c_str());
     module.def("cost_law", &costLaw, "n"_a, costLawDoc.c_str());
     module.def("new_seed", &clockSeed, newSeedDoc.c_str());
-    publish(module, {"heights", "law", "cost_law", "new_seed"});
+    publish(module);
 }
 
 }  // namespace
