@@ -4,7 +4,8 @@
 # binaries link, as dpkg-shlibdeps finds it (GMP's runtime, and Open MPI's
 # in an MPI build), and on the python3 its module is built for; it
 # recommends what its tools run or read with: gnuplot for the plots, numpy
-# for the module, a reader for the man pages.
+# for the module, a reader for the man pages, and what loads bash's
+# completions (a minimal Debian has none).
 if(EMSCRIPTEN OR CMAKE_CROSSCOMPILING)
   return()
 endif()
@@ -50,7 +51,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # python/CMakeLists.txt names the python3 its module is built for.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "${PYTHON_MODULE_DEPENDS}")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnuplot-nox | gnuplot, python3-numpy, man-db")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnuplot-nox | gnuplot, python3-numpy, man-db, bash-completion")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # A .deb installs under /usr; the archive holds bin/, share/ and lib/.
 set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_CURRENT_LIST_DIR}/PackagePrefix.cmake")

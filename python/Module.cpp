@@ -2,6 +2,7 @@
 // exact laws it sets them beside, as numpy arrays. Every argument is
 // checked before any work (a ValueError, TypeError or MemoryError, never a
 // crash), the work runs without the GIL, and Ctrl-C stops it.
+#include <pybind11/eval.h>
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
@@ -28,13 +29,21 @@
 #include "study/sampling/SamplingRules.h"
 
 namespace py = pybind11;
+using namespace pybind11::literals;
 
 namespace study {
 namespace {
 
+// Raises `kind` with the whole of `message`: a typed NUL does not cut it
+// short, as a C string would.
+[[noreturn]] void throwPython(PyObject* kind, const std::string& message) {
+    PyErr_SetObject(kind, py::str(message).ptr());
+    throw py::error_already_set();
+}
+
 // The module's own refusal: a ValueError with `message`.
 [[noreturn]] void refuse(const std::string& message) {
-    throw py::value_error(message);
+    throwPython(PyExc_ValueError, message);
 }
 
 std::int64_t checkRange(const char* name, const WholeNumber& number, std::int64_t lowest, std::int64_t highest) {
@@ -81,8 +90,7 @@ MeasurementPlan planOf(const WholeNumber& n, const WholeNumber& trees, const std
     try {
         checkMemory(plan);
     } catch (const Failure& failure) {
-        PyErr_SetString(PyExc_MemoryError, failure.message.c_str());
-        throw py::error_already_set();
+        throwPython(PyExc_MemoryError, failure.message);
     }
     return plan;
 }
@@ -99,10 +107,11 @@ py::array_t<int> heights(const WholeNumber& n, const WholeNumber& trees, const s
         return measureEachHeight(plan, out, progress, [&] { leaveIfStopped(stop); });
     });
     if (mismatch) {
-        throw std::runtime_error("tree " + std::to_string(mismatch->tree) + " of size " +
-                                 std::to_string(mismatch->size) + ": the height found, " +
-                                 std::to_string(mismatch->found) + ", differs from the tree built by insertion, " +
-                                 std::to_string(mismatch->built));
+        throwPython(PyExc_RuntimeError, "tree " + std::to_string(mismatch->tree) + " of size " +
+                                      std::to_string(mismatch->size) + ": the height found, " +
+                                      std::to_string(mismatch->found) +
+                                      ", differs from the tree built by insertion, " +
+                                      std::to_string(mismatch->built));
     }
     return result;
 }
@@ -238,12 +247,80 @@ Returns
 int
 )";
 
+// numpy's C API is looked up on first use, in a function-local static: a
+// second thread's first call waits on its guard holding the GIL while the
+// first imports numpy, which needs the GIL. Looked up on import, under
+// Python's import lock, no call waits on it.
+void loadNumpy() {
+    try {
+        py::detail::npy_api::get();
+    } catch (py::error_already_set& missing) {
+        py::raise_from(missing, PyExc_ImportError,
+                       "bst_heights returns numpy arrays and needs numpy (Debian: python3-numpy)");
+        throw py::error_already_set();
+    }
+}
+
+// pydoc calls a builtin bound to anything but a module "a method of" it,
+// and inspect finds no signature in it: pybind11 binds each function to a
+// capsule of its record. Each is published as a plain function that calls
+// it, its signature made of the parameters pybind11 was given.
+const char* const publisher = R"(
+import inspect
+
+def published(function, parameters):
+    def call(*args, **kwargs):
+        return function(*args, **kwargs)
+    call.__name__ = call.__qualname__ = function.__name__
+    call.__doc__ = function.__doc__
+    call.__signature__ = inspect.Signature(parameters)
+    return call
+)";
+
+// The parameters of `function` as inspect.Parameter values: the names,
+// the keyword-only mark and the defaults it was defined with.
+py::list parametersOf(const py::object& function, const py::module_& inspect) {
+    const py::object parameter = inspect.attr("Parameter");
+    const auto* record = py::capsule(function.attr("__self__")).get_pointer<py::detail::function_record>();
+    py::list parameters;
+    for (std::size_t i = 0; i < record->args.size(); ++i) {
+        const py::detail::argument_record& argument = record->args[i];
+        const char* kind = i < record->nargs_pos_only ? "POSITIONAL_ONLY"
+                           : i < record->nargs_pos    ? "POSITIONAL_OR_KEYWORD"
+                                                      : "KEYWORD_ONLY";
+        const py::object value = argument.value ? py::reinterpret_borrow<py::object>(argument.value)
+                                                : parameter.attr("empty");
+        parameters.append(parameter(argument.name, parameter.attr(kind), "default"_a = value));
+    }
+    return parameters;
+}
+
+// Each function pybind11 defined in the module replaced by its published form.
+void publish(py::module_& module) {
+    const py::module_ builtins = py::module_::import("builtins");
+    py::dict scope;
+    builtins.attr("exec")(builtins.attr("compile")(publisher, "<bst_heights>", "exec"), scope);
+    const py::module_ inspect = py::module_::import("inspect");
+    // A copy: the module's own names are rebound on the way.
+    for (const auto& [name, defined] : py::dict(module.attr("__dict__").attr("copy")())) {
+        if (PyCFunction_Check(defined.ptr()) && py::isinstance<py::capsule>(defined.attr("__self__"))) {
+            const auto function = py::reinterpret_borrow<py::object>(defined);
+            py::object published = scope["published"](function, parametersOf(function, inspect));
+            published.attr("__module__") = module.attr("__name__");
+            module.attr(name) = published;
+        }
+    }
+}
+
 // The module's functions, documented.
 void defineModule(py::module_& module) {
-    using namespace pybind11::literals;
+    loadNumpy();
     module.doc() =
         "Heights of random binary search trees, as bst-heights measures them, and the exact laws beside them.";
     module.attr("__version__") = toolVersion();
+    // The signature is the published function's own, not a docstring's line.
+    py::options options;
+    options.disable_function_signatures();
     // The defaults of what is sampled are the command line's, Sampling's own.
     module.def("heights", &heights, "n"_a, "trees"_a, py::kw_only(), "seed"_a = py::none(),
                "keys"_a = nameOf(Sampling{}.keys), "method"_a = nameOf(Sampling{}.method), "threads"_a = py::none(),
@@ -251,6 +328,7 @@ void defineModule(py::module_& module) {
     module.def("law", &law, "n"_a, lawDoc.c_str());
     module.def("cost_law", &costLaw, "n"_a, costLawDoc.c_str());
     module.def("new_seed", &clockSeed, newSeedDoc.c_str());
+    publish(module);
 }
 
 }  // namespace

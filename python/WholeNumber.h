@@ -1,7 +1,8 @@
 #pragma once
 
 // Whole numbers as Python passes them: an int, or anything that is one
-// (numpy's integers), of any size, but never a bool or a float. A number
+// (numpy's integers), of any size, but never a bool (Python's or numpy's)
+// or a float. A number
 // past 64 bits is still taken, so that its range is refused with a
 // ValueError that names it rather than a TypeError.
 #include <pybind11/pybind11.h>
@@ -25,8 +26,13 @@ template <>
 struct type_caster<study::WholeNumber> {
     PYBIND11_TYPE_CASTER(study::WholeNumber, const_name("int"));
 
+    // numpy's bool is no int, yet it has __index__ as Python's has.
+    static bool isBool(handle source) {
+        return PyBool_Check(source.ptr()) || isinstance(source, module_::import("numpy").attr("bool_"));
+    }
+
     bool load(handle source, bool) {
-        if (PyBool_Check(source.ptr()) || PyFloat_Check(source.ptr())) {
+        if (isBool(source) || PyFloat_Check(source.ptr())) {
             return false;
         }
         const auto index = reinterpret_steal<object>(PyNumber_Index(source.ptr()));

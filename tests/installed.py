@@ -38,14 +38,15 @@ def run(command, input_text=None, env=None):
                           stdin=None if input_text is not None else subprocess.DEVNULL)
 
 
-def completed(script, command, *words):
+def completed(script, command, *words, cwd=None):
     """What bash's completion from `script` offers for the last of `words`
-    typed after `command`, as bash's compgen finds it."""
+    typed after `command`, as bash's compgen finds it (in `cwd`)."""
     session = ('source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); '
                'registered=$(complete -p "$1"); function=${registered#*-F }; function=${function%% *}; '
                '"$function" "$1" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"; '
                'printf "%s\\n" "${COMPREPLY[@]}"')
-    done = run(["bash", "--norc", "--noprofile", "-c", session, "bash", script, command, *words])
+    done = subprocess.run(["bash", "--norc", "--noprofile", "-c", session, "bash", script, command, *words],
+                          capture_output=True, text=True, timeout=TIMEOUT, stdin=subprocess.DEVNULL, cwd=cwd)
     if done.returncode != 0:
         raise AssertionError(done.stderr)
     return done.stdout.split()
@@ -75,9 +76,9 @@ class Installed(unittest.TestCase):
         self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
         self.assertRegex(check.stdout, r"behaviours checked in .*: \d+ hold, 0 fail")
 
-    def test_each_command_describes_itself_within_80_columns(self):
+    def test_each_command_describes_itself_within_the_terminals_width(self):
         for name, flag in [(n, f) for n in ("bst-heights", "bst-check") for f in ("--version", "-V", "--help")]:
-            for columns in (None, "80"):
+            for columns in (None, "80", "40", "60", "120"):
                 with self.subTest(command=name, flag=flag, COLUMNS=columns):
                     command = prefixed("bin", name)
                     if flag != "--help" and flag not in run([command, "--help"]).stdout:
@@ -88,7 +89,7 @@ class Installed(unittest.TestCase):
                     answer = run([command, flag], env=env)
                     self.assertEqual((answer.returncode, answer.stderr), (0, ""))
                     widest = max(answer.stdout.splitlines(), key=len)
-                    self.assertLessEqual(len(widest), 80, widest)
+                    self.assertLessEqual(len(widest), int(columns or 80), widest)
                     if flag == "--help":
                         self.assertRegex(answer.stdout, r"(?s)Exit status:.*Examples?:")
                     else:
@@ -108,12 +109,29 @@ class Installed(unittest.TestCase):
                 for option, offered in taking.items():
                     self.assertEqual(completed(script, name, option, ""), offered, option)
                     self.assertEqual(completed(script, name, "--quiet", option, offered[0][:2]), offered[:1])
+                # Every option that takes a file offers the file names there.
+                files = {o for line in helped.splitlines() if re.match(r"  -\S+ (FILE|PATH)\b", line)
+                         for o in line.split()[0].split(",")}
+                self.assertTrue(files, helped)
+                with tempfile.TemporaryDirectory() as folder:
+                    open(os.path.join(folder, "heights-old.csv"), "w").close()
+                    for option in files:
+                        self.assertEqual(completed(script, name, option, "hei", cwd=folder), ["heights-old.csv"],
+                                         option)
                 fish = prefixed("share", "fish", "vendor_completions.d", name + ".fish")
-                for place in (prefixed("share", "zsh", "vendor-completions", "_" + name), fish):
+                zsh = prefixed("share", "zsh", "vendor-completions", "_" + name)
+                for place in (zsh, fish):
                     with open(place, encoding="utf-8") as f:
                         text = f.read()
                     for option in options:
                         self.assertIn(option.lstrip("-"), text, place)
+                # zsh's _arguments offers each word of a "(A B)" action, and "(A,B)" as one word.
+                with open(zsh, encoding="utf-8") as f:
+                    specs = f.read()
+                for option, offered in taking.items():
+                    action = re.search(r"\*" + re.escape(option) + r"\[.*?\]:[^:']*:\(([^)']*)\)'", specs)
+                    self.assertIsNotNone(action, option)
+                    self.assertEqual(action.group(1).split(), offered, option)
                 if shutil.which("fish"):  # fish completes a typed line itself
                     for option, offered in taking.items():
                         shown = run(["fish", "--no-config", "-c", f'source {fish}; complete -C "{name} {option} "'])
@@ -189,6 +207,17 @@ class Installed(unittest.TestCase):
         shown = run([ARGS.python, "-m", "pip", "show", "bst-heights"], env=env)
         self.assertEqual(shown.returncode, 0, shown.stderr)
         self.assertIn(f"Version: {ARGS.version}\n", shown.stdout)
+
+    def test_the_package_brings_what_its_tools_run_with(self):
+        """apt installs a package's Recommends by default: gnuplot for the
+        plots, numpy for the module, man-db for the pages and
+        bash-completion to load the completions."""
+        if not ARGS.deb:
+            self.skipTest("no .deb given")
+        field = run(["dpkg-deb", "-f", ARGS.deb, "Recommends"]).stdout
+        recommended = [{name.split()[0] for name in choice.split("|")} for choice in field.split(",")]
+        for wanted in ("gnuplot-nox", "python3-numpy", "man-db", "bash-completion"):
+            self.assertTrue(any(wanted in choice for choice in recommended), f"{wanted} in {field!r}")
 
     def test_lintian_finds_nothing_to_fix(self):
         if not ARGS.deb:

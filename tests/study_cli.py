@@ -11,6 +11,8 @@ import math
 import os
 import pty
 import re
+import resource
+import shutil
 import signal
 import stat
 import subprocess
@@ -102,6 +104,7 @@ class CommandLine(unittest.TestCase):
             ["--from", "100", "--to", "10"],
             ["--from", "10"],
             ["--per-decade", "3"],
+            ["--from", "10", "--to", "1000", "--per-decade", "0"],
             # Each of 1000 threads would hold a tree of every distinct date.
             ["--sizes", "2e7", "--trees", "1000", "--threads", "1000"],
             ["--csv", self.path("missing/x.csv")],
@@ -184,6 +187,15 @@ class CommandLine(unittest.TestCase):
             if default is not None:
                 with self.subTest(option=name):
                     self.assertIn(f"{name} {default}", documented[name])
+
+    def test_cost_max_alone_measures_the_cost_up_to_it(self):
+        out = self.path("heights.csv")
+        result = run("--sizes", "10,100,1000", "--trees", "5", "--seed", "1", "--cost-max", "100", "--csv", out)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn(" cost ", result.stdout.splitlines()[1])
+        with open(out, newline="", encoding="utf-8") as f:
+            measured = {r["n"]: r["cost_mean"] != "" for r in csv.DictReader(f)}
+        self.assertEqual(measured, {"10": True, "100": True, "1000": False})
 
     def test_every_row_has_its_law_whatever_else_is_asked(self):
         for cost in ([], ["--cost"], ["--cost-max", "100"]):
@@ -422,6 +434,51 @@ class CommandLine(unittest.TestCase):
             self.assertEqual(len(list(csv.reader(f))), 3)
         self.assertEqual(sorted(os.listdir(self.dir)), ["heights.csv", "no-programs"])
 
+    def test_a_plot_cut_short_leaves_the_old_one(self):
+        """gnuplot ends with status 0 when its writes fail (a full disk, or
+        here the limit of a file's size), leaving its plot cut short; one
+        that writes nothing at all is a stand-in on PATH."""
+        def cut_at(size):
+            def limit():
+                signal.signal(signal.SIGXFSZ, signal.SIG_IGN)  # a write past the limit then fails
+                resource.setrlimit(resource.RLIMIT_FSIZE, (size, size))
+            return limit
+
+        def stand_in(name, script):
+            """PATH for a gnuplot that runs `script`."""
+            folder = self.path(name)
+            os.mkdir(folder)
+            with open(os.path.join(folder, "gnuplot"), "w", encoding="utf-8") as f:
+                f.write("#!/bin/sh\n" + script + "\n")
+            os.chmod(os.path.join(folder, "gnuplot"), 0o755)
+            return dict(os.environ, PATH=folder)
+
+        silent = stand_in("silent", "exit 0")
+        # All of the PNG but its last chunk, IEND, which libpng does not read.
+        endless = stand_in("endless", f'"{shutil.which("gnuplot")}" "$@" | "{shutil.which("head")}" -c -12')
+        cases = [
+            ("old.svg", cut_at(12288), None, r"the SVG gnuplot wrote is not whole \(12288 bytes: [^)]+\); "
+                                             r"it reached the limit of a file's size \(ulimit -f\)"),
+            ("old.png", cut_at(12288), None, r"the PNG gnuplot wrote is not whole \(12288 bytes: [^)]+\)"),
+            ("new.svg", cut_at(12288), None, r"the SVG gnuplot wrote is not whole"),
+            ("old.svg", None, silent, r"gnuplot wrote no SVG"),
+            ("old.png", None, endless, r"the PNG gnuplot wrote is not whole \(\d+ bytes: no IEND chunk at its end\)"),
+        ]
+        plot = ["--sizes", "10,100", "--trees", "5", "--seed", "1", "--quiet", "--plot"]
+        for name in ("old.svg", "old.png"):
+            self.assertEqual(run(*plot, self.path(name)).returncode, 0)
+        drawn = {name: open(self.path(name), "rb").read() for name in ("old.svg", "old.png")}
+        for name, limit, env, reason in cases:
+            with self.subTest(name=name, reason=reason):
+                result = subprocess.run([PROGRAM, *plot, self.path(name)], stdin=subprocess.DEVNULL, env=env,
+                                        capture_output=True, text=True, timeout=TIMEOUT, preexec_fn=limit)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertRegex(result.stderr, r"\Abst-heights: no plot drawn: " + reason + r"[^\n]*\n\Z")
+                self.assertEqual(sorted(os.listdir(self.dir)), ["endless", "old.png", "old.svg", "silent"])
+                for old, content in drawn.items():
+                    with open(self.path(old), "rb") as f:
+                        self.assertEqual(f.read(), content)
+
     def test_progress_bar_only_on_a_terminal_and_not_when_quiet(self):
         def on_terminal(*extra):
             master, slave = pty.openpty()
@@ -440,18 +497,35 @@ class CommandLine(unittest.TestCase):
         self.assertIn("40/40 trees", shown)
         self.assertEqual(on_terminal("--quiet"), "")
 
-    def test_interrupted_run_leaves_no_file(self):
+    def test_interrupted_or_killed_run_leaves_no_file(self):
         out, plot = self.path("heights.csv"), self.path("heights.svg")
-        child = subprocess.Popen([PROGRAM, "--sizes", "1e6", "--trees", "1000", "--threads", "2",
-                                  "--csv", out, "--plot", plot],
-                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        deadline = time.monotonic() + TIMEOUT  # a wait, not a bound: a loaded machine starts slowly
-        while len(os.listdir(self.dir)) < 2 and time.monotonic() < deadline:
-            time.sleep(0.01)
-        self.assertEqual(len(os.listdir(self.dir)), 2)  # both files are being prepared
-        child.send_signal(signal.SIGINT)
-        self.assertEqual(child.wait(timeout=TIMEOUT), -signal.SIGINT)
-        self.assertEqual(os.listdir(self.dir), [])
+        for sig in (signal.SIGINT, signal.SIGKILL):
+            with self.subTest(signal=sig.name):
+                child = subprocess.Popen([PROGRAM, "--sizes", "1e6", "--trees", "1000", "--threads", "2",
+                                          "--csv", out, "--plot", plot],
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                wait_for_files_in(self.dir, child.pid, 2)  # both files are being prepared
+                child.send_signal(sig)
+                self.assertEqual(child.wait(timeout=TIMEOUT), -sig)
+                self.assertEqual(os.listdir(self.dir), [])
+
+
+def wait_for_files_in(folder, pid, count):
+    """Waits until process `pid` has `count` files open in `folder`: the
+    files it writes, which have no name there until they are whole."""
+    def open_there():
+        names = []
+        for fd in os.listdir(f"/proc/{pid}/fd"):
+            try:
+                names.append(os.readlink(f"/proc/{pid}/fd/{fd}"))
+            except OSError:  # closed meanwhile
+                pass
+        return sum(name.startswith(folder + "/") for name in names)
+    deadline = time.monotonic() + TIMEOUT  # a wait, not a bound: a loaded machine starts slowly
+    while open_there() < count and time.monotonic() < deadline:
+        time.sleep(0.01)
+    if open_there() < count:
+        raise AssertionError(f"process {pid} never had {count} files open in {folder}")
 
 
 def read_all(fd):

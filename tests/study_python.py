@@ -6,8 +6,10 @@ bad argument, the GIL released while it works, and Ctrl-C heard promptly.
 Usage: study_python.py FOLDER-OF-THE-MODULE PATH-TO-bst-heights
 """
 import csv
+import inspect
 import io
 import os
+import pydoc
 import re
 import signal
 import subprocess
@@ -17,6 +19,7 @@ import time
 import unittest
 
 PROGRAM = ""
+MODULE_FOLDER = ""
 TIMEOUT = 120
 
 
@@ -100,6 +103,8 @@ class BadArguments(unittest.TestCase):
             (lambda: h(10, 10, seed="7"), TypeError, "incompatible function arguments"),
             (lambda: h(10.5, 10), TypeError, "incompatible function arguments"),
             (lambda: h(True, 3), TypeError, "incompatible function arguments"),
+            (lambda: h(numpy.bool_(True), 3), TypeError, "incompatible function arguments"),
+            (lambda: h(10, 3, threads=numpy.bool_(True)), TypeError, "incompatible function arguments"),
             (lambda: h(10, 3, seed=True), ValueError, "seed must be a whole number"),
             (lambda: h(2**63, 10), ValueError, "n must be at most 9223372036854775807, not 9223372036854775808"),
             (lambda: h(10**30, 5), ValueError, "n must be at most"),
@@ -116,6 +121,10 @@ class BadArguments(unittest.TestCase):
             with self.subTest(message=message):
                 with self.assertRaisesRegex(kind, message):
                     call()
+        # A typed NUL does not cut the text short.
+        with self.assertRaises(ValueError) as raised:
+            h(10, 10, keys="per\0mutation")
+        self.assertEqual(str(raised.exception), "keys: 'per\0mutation' is neither dates nor permutation")
         # Splitting takes sizes whose keys would not fit.
         self.assertEqual(len(h(10**9, 2, keys="permutation", method="split")), 2)
         # numpy's integers are whole numbers too.
@@ -150,7 +159,50 @@ class SameRefusalsAsTheCommandLine(unittest.TestCase):
                                  python_spelling(refused.stderr.removeprefix("bst-heights: ").rstrip("\n")))
 
 
+def fresh_python(code):
+    """`code` run by a Python of its own that has imported nothing yet."""
+    return subprocess.run([sys.executable, "-c", code], env={**os.environ, "PYTHONPATH": MODULE_FOLDER},
+                          stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=TIMEOUT)
+
+
+class WhatPythonsToolsSee(unittest.TestCase):
+    def test_help_shows_each_functions_own_signature(self):
+        signatures = {
+            "heights": "(n, trees, *, seed=None, keys='dates', method='passes', threads=None)",
+            "law": "(n)", "cost_law": "(n)", "new_seed": "()",
+        }
+        for name, signature in signatures.items():
+            with self.subTest(name):
+                self.assertEqual(str(inspect.signature(getattr(bst_heights, name))), signature)
+        page = pydoc.render_doc(bst_heights, renderer=pydoc.plaintext)
+        self.assertIn("heights(n, trees, *, seed=None", page)
+        self.assertNotIn("PyCapsule", page)
+
+    def test_without_numpy_the_import_says_what_is_missing(self):
+        result = fresh_python("import sys; sys.modules['numpy'] = None; import bst_heights")
+        self.assertNotEqual(result.returncode, 0)
+        self.assertIn("ImportError: bst_heights returns numpy arrays and needs numpy (Debian: python3-numpy)",
+                      result.stderr)
+
+
 class Threads(unittest.TestCase):
+    def test_first_calls_may_come_from_several_threads_at_once(self):
+        # Each of a fresh interpreter's threads makes its first call at once;
+        # a deadlock among them ends in the timeout.
+        result = fresh_python(
+            "import threading, bst_heights as b\n"
+            "calls = [lambda: b.law(10), lambda: b.law(12), lambda: b.cost_law(5), lambda: b.heights(10, 2)]\n"
+            "start = threading.Barrier(len(calls))\n"
+            "done = []\n"
+            "def first(call):\n"
+            "    start.wait()\n"
+            "    done.append(call())\n"
+            "threads = [threading.Thread(target=first, args=(call,)) for call in calls]\n"
+            "[t.start() for t in threads]\n"
+            "[t.join() for t in threads]\n"
+            "print(len(done))\n")
+        self.assertEqual((result.returncode, result.stdout, result.stderr), (0, "4\n", ""))
+
     def test_the_gil_is_released_while_it_measures(self):
         done = []
         worker = threading.Thread(target=lambda: done.append(bst_heights.heights(10**6, 60, seed=1, threads=1)))
@@ -219,7 +271,8 @@ class Interrupts(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    sys.path.insert(0, sys.argv[1])
+    MODULE_FOLDER = sys.argv[1]
+    sys.path.insert(0, MODULE_FOLDER)
     PROGRAM = sys.argv[2]
     import numpy
     import numpy.testing

@@ -19,7 +19,7 @@ import threading
 import time
 import unittest
 
-from study_cli import read_all
+from study_cli import read_all, wait_for_files_in
 
 PROGRAM = ""
 MPIEXEC = ""
@@ -144,19 +144,18 @@ class Ranks(unittest.TestCase):
         self.fail("the ranks did not start")
 
     def test_a_killed_rank_ends_the_job_and_leaves_no_file(self):
+        """The launcher ends the other ranks with SIGTERM, and SIGKILL as
+        soon as one of them has ended: rank 0 may have no time to clean."""
         out, plot = os.path.join(self.dir, "heights.csv"), os.path.join(self.dir, "heights.svg")
         with open(out, "w") as f:
             f.write("an earlier run\n")
-        for rank, sig in ((2, signal.SIGKILL), (0, signal.SIGTERM)):
-            with self.subTest(rank=rank):
+        for rank, sig in ((2, signal.SIGKILL), (0, signal.SIGTERM), (0, signal.SIGKILL)):
+            with self.subTest(rank=rank, signal=sig.name):
                 launcher = subprocess.Popen(mpirun(3, "--sizes", "1e6", "--trees", "3000", "--threads", "1",
                                                    "--csv", out, "--plot", plot),
                                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
                 ranks = self.ranks_of(launcher)
-                deadline = time.monotonic() + TIMEOUT  # a wait, not a bound: a loaded machine starts slowly
-                while len(os.listdir(self.dir)) < 3 and time.monotonic() < deadline:
-                    time.sleep(0.01)
-                self.assertEqual(len(os.listdir(self.dir)), 3)  # both files are being prepared
+                wait_for_files_in(self.dir, ranks[0], 2)  # both files are being prepared
                 os.kill(ranks[rank], sig)
                 self.assertNotEqual(launcher.wait(timeout=TIMEOUT), 0)
                 self.assertEqual(os.listdir(self.dir), ["heights.csv"])

@@ -161,7 +161,8 @@ class Durable(unittest.TestCase):
             os.mkdir(out)
             csv_file, plot = os.path.join(out, "heights.csv"), os.path.join(out, "heights.svg")
             traced = subprocess.run(
-                ["strace", "-f", "-qq", "-o", log, "-e", "trace=openat,fsync,fdatasync,rename,renameat,renameat2,close",
+                ["strace", "-f", "-qq", "-o", log, "-e",
+                 "trace=openat,fsync,fdatasync,link,linkat,rename,renameat,renameat2,close",
                  PROGRAM, *SMALL_RUN, "--csv", csv_file, "--plot", plot],
                 stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=TIMEOUT, env=untraced_leaks())
             self.assertEqual(traced.returncode, 0, traced.stderr)
@@ -173,9 +174,13 @@ class Durable(unittest.TestCase):
 
     def assert_synced_then_renamed(self, calls, target):
         folder, name = os.path.split(target)
-        # The temporary file's descriptor, from its opening.
+        # The temporary file's descriptor: named where it is opened, or
+        # unnamed (O_TMPFILE) until it is linked to its hidden name.
+        linked = [re.search(r'"/proc/self/fd/(\d+)"', c).group(1) for c in calls
+                  if "link" in c and f"/.{name}." in c and "/proc/self/fd/" in c]
         opened = [(i, re.search(r"= (\d+)$", c).group(1)) for i, c in enumerate(calls)
-                  if "openat(" in c and f"/.{name}." in c and "= " in c]
+                  if "openat(" in c and "= " in c and
+                  (f"/.{name}." in c or (linked and "O_TMPFILE" in c and c.endswith(f"= {linked[0]}")))]
         self.assertEqual(len(opened), 1, calls)
         start, fd = opened[0]
         renamed = [i for i, c in enumerate(calls) if re.search(r"rename\w*\(.*\.%s\..*\"%s\"" % (re.escape(name), re.escape(target)), c)]

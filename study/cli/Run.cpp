@@ -151,8 +151,8 @@ ExactFigures startExactFigures(const Settings& settings, const MeasurementPlan& 
 
 // Draws one plot from its gnuplot script. False, with a message, when
 // gnuplot failed; the file is then not written.
-bool draw(OutputFile& file, const std::string& script) {
-    if (const std::optional<std::string> problem = runGnuplot(script, file)) {
+bool draw(OutputFile& file, const std::string& script, PlotFormat format) {
+    if (const std::optional<std::string> problem = runGnuplot(script, format, file)) {
         file.discard();
         std::cerr << "bst-heights: no plot drawn: " << *problem << '\n';
         return false;
@@ -170,7 +170,7 @@ int writeOutputs(const Settings& settings, OpenFiles& files, const Report& repor
         std::ostringstream text;
         output.kind->write(text, report, output.format);
         if (output.kind->drawn) {
-            drawn = draw(*files[i], text.str()) && drawn;
+            drawn = draw(*files[i], text.str(), output.format) && drawn;
         } else {
             files[i]->write(text.str());
             files[i]->commit();

@@ -13,6 +13,7 @@
 
 #include "study/run/Failure.h"
 #include "study/run/Temporaries.h"
+#include "study/run/WholePlot.h"
 
 extern char** environ;
 
@@ -112,7 +113,7 @@ std::string firstMessage(const std::string& messages) {
 
 }  // namespace
 
-std::optional<std::string> runGnuplot(const std::string& script, OutputFile& output) {
+std::optional<std::string> runGnuplot(const std::string& script, PlotFormat format, OutputFile& output) {
     ScriptFile file;
     if (std::optional<std::string> problem = file.write(script)) {
         return problem;
@@ -138,6 +139,9 @@ std::optional<std::string> runGnuplot(const std::string& script, OutputFile& out
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         const std::string first = firstMessage(messages);
         return "gnuplot failed" + (first.empty() ? std::string() : ": " + first);
+    }
+    if (output.replacesTarget()) {
+        return wholePlotProblem(output.fd(), format);
     }
     return std::nullopt;
 }

@@ -45,6 +45,15 @@ void syncFolder(const std::string& folder, const std::string& target) {
     }
 }
 
+// An unnamed file in `folder` that can be given a name later, or -1 where
+// the file system makes none (O_TMPFILE) or /proc cannot name it.
+int unnamedFile(const std::string& folder) {
+    if (access("/proc/self/fd", X_OK) != 0) {
+        return -1;
+    }
+    return open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+}
+
 }  // namespace
 
 OutputFile::OutputFile(std::string target) : target_(std::move(target)) {
@@ -79,7 +88,11 @@ OutputFile::OutputFile(std::string target) : target_(std::move(target)) {
     }
     const std::filesystem::path folder = destination.has_parent_path() ? destination.parent_path() : ".";
     std::string pattern = (folder / std::string(".").append(destination.filename().string()).append(".XXXXXX")).string();
-    fd_ = createTemporary(pattern, slot_);
+    fd_ = unnamedFile(folder.string());
+    unnamed_ = fd_ >= 0;
+    if (!unnamed_) {
+        fd_ = createTemporary(pattern, slot_);
+    }
     if (fd_ < 0) {
         fail("cannot write " + target_ + ": " + systemError(errno));
     }
@@ -102,6 +115,10 @@ void OutputFile::commit() {
         if (fsync(fd_) != 0) {
             fail("cannot write " + target_ + ": " + systemError(errno));
         }
+        if (unnamed_ && nameTemporary(fd_, temporary_, slot_) != 0) {
+            fail("cannot write " + target_ + ": " + systemError(errno));
+        }
+        unnamed_ = false;
     }
     const int closed = close(fd_);
     fd_ = -1;
@@ -124,11 +141,11 @@ void OutputFile::discard() {
         close(fd_);
         fd_ = -1;
     }
-    if (!temporary_.empty()) {
+    if (!temporary_.empty() && !unnamed_) {
         unlink(temporary_.c_str());
         forgetTemporary(slot_);
-        temporary_.clear();
     }
+    temporary_.clear();
 }
 
 }  // namespace study

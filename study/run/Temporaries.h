@@ -18,6 +18,12 @@ void removeTemporaries();
 // its descriptor (-1 and errno on failure) and sets `slot` (-1 when there
 // is no room left: the file is then not removed on a signal).
 int createTemporary(std::string& pattern, int& slot);
+// Gives the unnamed file open on `fd` (made with O_TMPFILE, which nothing
+// outlives, not even SIGKILL) the name `pattern` makes (its last six
+// characters XXXXXX, replaced by ones that name no file yet), through
+// /proc/self/fd, and registers it, with the signals above held back in
+// between. Returns 0, or -1 and errno; sets `slot` as createTemporary does.
+int nameTemporary(int fd, std::string& pattern, int& slot);
 // The file is gone or kept: a signal no longer removes it.
 void forgetTemporary(int slot);
 

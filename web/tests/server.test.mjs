@@ -1,11 +1,13 @@
-// The static server that script/web runs: types, paths outside its folder,
-// bad options, compression by Accept-Encoding and 304 for what the browser
-// already has.
+// The static server that script/web runs: types, paths outside its folder
+// and dotfiles, bad options, compression by Accept-Encoding and 304 for
+// what the browser already has, a rebuilt file served anew, and downloads
+// dropped by the hundred under a low limit of open files.
 //
 //   node server.test.mjs SITE_DIR SESSIONS_JSON
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, symlinkSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, renameSync, rmSync, symlinkSync, utimesSync,
+         writeFileSync } from "node:fs";
 import { get } from "node:http";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
@@ -42,6 +44,13 @@ test("the static server", { timeout: 20000 }, async () => {
   writeFileSync(join(top, "site", "index.html"), "<p>inside</p>");
   writeFileSync(join(top, "secret.txt"), "outside");
   symlinkSync(join(top, "secret.txt"), join(top, "site", "link.txt"));
+  mkdirSync(join(top, "site", "sub"));
+  symlinkSync(join(top, "secret.txt"), join(top, "site", "sub", "index.html"));
+  // What a folder served from a working copy may hold beside the site.
+  writeFileSync(join(top, "site", ".env"), "TOKEN=1");
+  mkdirSync(join(top, "site", ".git"));
+  writeFileSync(join(top, "site", ".git", "config"), "[core]");
+  symlinkSync(join(top, "site", ".env"), join(top, "site", "env.txt"));
   const other = await startServer(join(top, "site"));
   try {
     const { port } = new URL(other.url);
@@ -52,7 +61,9 @@ test("the static server", { timeout: 20000 }, async () => {
       }).on("error", reject);
     }));
     for (const [path, status] of [["/index.html", 200], ["/../secret.txt", 404], ["/..%2fsecret.txt", 404],
-                                  ["/%2e%2e/secret.txt", 404], ["/site/../../secret.txt", 404], ["/link.txt", 404]]) {
+                                  ["/%2e%2e/secret.txt", 404], ["/site/../../secret.txt", 404], ["/link.txt", 404],
+                                  ["/sub/", 404], ["/sub/index.html", 404], ["/.env", 404], ["/%2eenv", 404],
+                                  ["/.git/config", 404], ["/.git/", 404], ["/env.txt", 404]]) {
       assert.equal(await raw(path), status, path);
     }
   } finally {
@@ -104,8 +115,112 @@ test("compressed by Accept-Encoding, and 304 for a file the browser has", { time
       const again = await raw(server.url + path, { ...headers, "If-None-Match": tag });
       assert.equal(again.status, 304, `${path} (${accept}) again`);
       assert.equal(again.body.length, 0);
+      // Else a cache between would hand one encoding's body to a browser that asked for another.
+      for (const answer of [first, again]) {
+        assert.match(answer.headers.vary ?? "", /\bAccept-Encoding\b/i, `${path} (${accept}): Vary`);
+      }
       assert.equal((await raw(server.url + path, { ...headers, "If-None-Match": '"other"' })).status, 200);
     }
     assert.equal(tags.size, 3, `${path}: one tag per encoding`);
+  }
+});
+
+// A site of its own in a temporary folder, served by a server that may
+// open only `descriptors` files at once.
+async function ownSite(descriptors, files) {
+  const dir = mkdtempSync(join(tmpdir(), "serve-"));
+  for (const [name, content] of Object.entries(files)) {
+    writeFileSync(join(dir, name), content);
+  }
+  const child = spawn("sh", ["-c", `ulimit -n ${descriptors} && exec "$0" "$@"`, process.execPath,
+                             join(here, "..", "tools", "serve.mjs"), dir], { stdio: ["ignore", "pipe", "inherit"] });
+  const url = await within(10000, "the static server", new Promise((resolve, reject) => {
+    let seen = "";
+    child.stdout.on("data", (d) => {
+      seen += d;
+      if (seen.includes("\n")) {
+        resolve(seen.trim());
+      }
+    });
+    child.on("exit", (status) => reject(new Error(`the static server ended with status ${status}`)));
+  }));
+  return { dir, url, child, stop: () => { child.kill("SIGTERM"); rmSync(dir, { recursive: true, force: true }); } };
+}
+
+test("a file rebuilt with the same size is served as it now is", { timeout: 30000 }, async () => {
+  const decode = { br: brotliDecompressSync, gzip: gunzipSync, none: (b) => b };
+  const before = "export const built = 'first';\n".repeat(200);
+  const rebuilt = "export const built = 'again';\n".repeat(200);
+  // Each with its times kept (cp -p, an unpacked archive: npm's are all of
+  // 1985), in place or renamed over the old one.
+  const kept = new Date("1985-10-26T08:15:00Z");
+  const rebuilds = {
+    "in-place.js": (file) => writeFileSync(file, rebuilt),
+    "renamed.js": (file) => {
+      writeFileSync(file + ".new", rebuilt);
+      renameSync(file + ".new", file);
+    },
+  };
+  const site = await ownSite(1024, Object.fromEntries(Object.keys(rebuilds).map((name) => [name, before])));
+  try {
+    for (const name of Object.keys(rebuilds)) {
+      utimesSync(join(site.dir, name), kept, kept);
+    }
+    const served = async (name) => {
+      const answers = {};
+      for (const [accept, encoding] of [["br", "br"], ["gzip", "gzip"], [undefined, "none"]]) {
+        const answer = await raw(site.url + name, accept ? { "Accept-Encoding": accept } : {});
+        answers[encoding] = { tag: answer.headers.etag, text: decode[encoding](answer.body).toString() };
+      }
+      return answers;
+    };
+    // A file changed within the last second is read anew each time: these
+    // are let settle, so that what the server keeps of them is what is tried.
+    await new Promise((resolve) => setTimeout(resolve, 1100));
+    for (const [name, rebuild] of Object.entries(rebuilds)) {
+      const file = join(site.dir, name);
+      const first = await served(name);
+      rebuild(file);
+      utimesSync(file, kept, kept);
+      const again = await served(name);
+      for (const encoding of ["br", "gzip", "none"]) {
+        assert.equal(first[encoding].text, before, `${name}, ${encoding}: before`);
+        assert.equal(again[encoding].text, rebuilt, `${name}, ${encoding}: the rebuilt file`);
+        assert.notEqual(again[encoding].tag, first[encoding].tag, `${name}, ${encoding}: a new ETag`);
+      }
+    }
+  } finally {
+    site.stop();
+  }
+});
+
+test("downloads dropped by the hundred leave no file open", { timeout: 120000 }, async () => {
+  // 3 MB that go uncompressed, streamed from the file; 64 descriptors at most.
+  const site = await ownSite(64, { "big.bin": Buffer.alloc(3000000, 7), "index.html": "<p>still here</p>" });
+  try {
+    const open = () => readdirSync(`/proc/${site.child.pid}/fd`).length;
+    await raw(site.url + "index.html", {});
+    const before = open();
+    for (let i = 0; i < 400; i++) {
+      await within(10000, `dropped download ${i + 1}`, new Promise((resolve, reject) => {
+        const request = get(site.url + "big.bin", (response) => {
+          response.once("data", () => {
+            request.destroy();
+            resolve();
+          });
+        });
+        request.on("error", reject);
+      }));
+    }
+    const page = await raw(site.url + "index.html", {});
+    assert.equal(page.body.toString(), "<p>still here</p>");
+    // Each dropped download's file and socket are closed once the server sees it go.
+    const deadline = Date.now() + 10000;
+    while (open() > before + 2 && Date.now() < deadline) {
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    assert.ok(open() <= before + 2, `${open()} descriptors open, ${before} before`);
+  } finally {
+    site.stop();
   }
 });
