@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "dates/Date.h"
+
+struct TreeNode;
+
+// A child link, owning the node it leads to: every node has exactly one
+// link, and goes back to its tree's store only through it. The link keeps
+// the node's distance from itself in 4-byte steps rather than an address,
+// so that a node is 20 bytes and a store moved whole keeps every link; 0 is
+// the empty link (no node lies at its own link). A link is never copied,
+// since the copy would lead elsewhere; readers, given const nodes, cannot
+// relink them.
+class NodeLink {
+public:
+    NodeLink() = default;
+    NodeLink(const NodeLink&) = delete;
+    NodeLink& operator=(const NodeLink&) = delete;
+    ~NodeLink() = default;
+
+    const TreeNode* get() const { return at(steps_); }
+    TreeNode* get() { return const_cast<TreeNode*>(at(steps_)); }
+    explicit operator bool() const { return steps_ != 0; }
+
+    // Leads to `node`, or nowhere when null; `node` lies in the same store.
+    void point(const TreeNode* node) {
+        steps_ = node == nullptr ? 0
+                                 : static_cast<std::int32_t>((reinterpret_cast<const char*>(node) -
+                                                              reinterpret_cast<const char*>(this)) / step);
+    }
+
+private:
+    friend class NodeStore;  // copies links verbatim when the block moves whole
+
+    static constexpr std::ptrdiff_t step = 4;
+
+    const TreeNode* at(std::int32_t steps) const {
+        return steps == 0 ? nullptr
+                          : reinterpret_cast<const TreeNode*>(reinterpret_cast<const char*>(this) + steps * step);
+    }
+    std::int32_t steps_ = 0;
+};
+
+// A stored date and its two subtrees.
+struct TreeNode {
+    Date date;
+    NodeLink left;
+    NodeLink right;
+};
+
+// Five to a hundred bytes: 10^6 dates in 20 MB.
+static_assert(sizeof(TreeNode) == 20 && alignof(TreeNode) == 4);
