@@ -47,10 +47,10 @@ L* findLink(L& root, const Date& date) {
 void removeNodeAt(NodeLink& link, NodeStore& store) {
     TreeNode& node = *link.get();
     if (!node.left) {
-        link.point(node.right.get());
+        link = std::move(node.right);
         store.giveBack(node);
     } else if (!node.right) {
-        link.point(node.left.get());
+        link = std::move(node.left);
         store.giveBack(node);
     } else {
         NodeLink* predecessor = &node.left;
@@ -59,7 +59,7 @@ void removeNodeAt(NodeLink& link, NodeStore& store) {
         }
         TreeNode& moved = *predecessor->get();
         node.date = moved.date;
-        predecessor->point(moved.left.get());
+        *predecessor = std::move(moved.left);
         store.giveBack(moved);
     }
 }
@@ -176,9 +176,8 @@ void BST::clear() {
     size_ = 0;
 }
 
-void BST::swap(BST& other) noexcept {
-    store_.swap(other.store_);
-    std::swap(size_, other.size_);
+void BST::reserve(std::size_t dates) {
+    store_.reserve(dates);
 }
 
 void BST::listInOrder(std::ostream& out) const {

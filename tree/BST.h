@@ -33,8 +33,9 @@ public:
     std::size_t size() const { return size_; }
     // Releases every node, in post-order.
     void clear();
-    // Exchanges the two trees' nodes.
-    void swap(BST& other) noexcept;
+    // Room for `dates` stored dates in all, so that insertions up to that
+    // many need no more memory. Throws std::bad_alloc with the tree as it was.
+    void reserve(std::size_t dates);
     // Each date by writeToConsole followed by one blank, then a line break.
     void listInOrder(std::ostream& out) const;
 

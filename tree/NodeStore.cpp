@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <limits>
 #include <new>
-#include <utility>
 
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
 #include <sys/mman.h>
@@ -47,18 +46,18 @@ void NodeStore::release(TreeNode* block, std::size_t alignment) {
     }
 }
 
-void NodeStore::swap(NodeStore& other) noexcept {
-    std::swap(block_, other.block_);
-    std::swap(capacity_, other.capacity_);
-    std::swap(alignment_, other.alignment_);
-    std::swap(used_, other.used_);
-    std::swap(live_, other.live_);
-    std::swap(free_, other.free_);
-}
-
 void NodeStore::reserveOne() {
     if (!hasRoom()) {
-        grow();
+        grow(capacity_ == 0 ? firstCapacity : capacity_ * 2);
+    }
+}
+
+void NodeStore::reserve(std::size_t nodes) {
+    if (nodes >= maxCapacity) {
+        throw std::bad_alloc();
+    }
+    if (capacity_ < nodes + 1) {
+        grow(nodes + 1);
     }
 }
 
@@ -93,13 +92,14 @@ void NodeStore::takeAllBack() {
     free_ = nullptr;
 }
 
-// Doubles the block. Its nodes are copied in place order, links as they
-// are: each still leads to the node at the same place.
-void NodeStore::grow() {
+// A new block for at least `atLeast` nodes, the root's included. The nodes
+// are copied in place order, links as they are: each still leads to the
+// node at the same place.
+void NodeStore::grow(std::size_t atLeast) {
     if (capacity_ == maxCapacity) {
         throw std::bad_alloc();
     }
-    std::size_t bytes = (capacity_ == 0 ? firstCapacity : std::min(capacity_ * 2, maxCapacity)) * sizeof(TreeNode);
+    std::size_t bytes = std::min(atLeast, maxCapacity) * sizeof(TreeNode);
     if (bytes >= hugePage) {
         bytes = (bytes + hugePage - 1) / hugePage * hugePage;
     }

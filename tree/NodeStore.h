@@ -18,8 +18,6 @@ public:
     NodeStore& operator=(const NodeStore&) = delete;
     ~NodeStore();
 
-    void swap(NodeStore& other) noexcept;
-
     // The root link; null until the block is first made.
     NodeLink* rootLink() { return block_ == nullptr ? nullptr : &block_->left; }
     const NodeLink* rootLink() const { return block_ == nullptr ? nullptr : &block_->left; }
@@ -30,6 +28,8 @@ public:
     // gives no more memory.
     void reserveOne();
     bool hasRoom() const { return free_ != nullptr || (block_ != nullptr && used_ < capacity_); }
+    // Room for `nodes` live nodes in all, the same way.
+    void reserve(std::size_t nodes);
     // A node with `date` and empty links; reserveOne must have made room.
     TreeNode& take(const Date& date);
     void giveBack(TreeNode& node);
@@ -37,7 +37,7 @@ public:
     void takeAllBack();
 
 private:
-    void grow();
+    void grow(std::size_t atLeast);
     static void release(TreeNode* block, std::size_t alignment);
 
     TreeNode* block_ = nullptr;

@@ -12,8 +12,8 @@ struct TreeNode;
 // the node's distance from itself in 4-byte steps rather than an address,
 // so that a node is 20 bytes and a store moved whole keeps every link; 0 is
 // the empty link (no node lies at its own link). A link is never copied,
-// since the copy would lead elsewhere; readers, given const nodes, cannot
-// relink them.
+// since the copy would lead elsewhere; moving one hands its node over, as a
+// unique_ptr would. Readers, given const nodes, cannot relink them.
 class NodeLink {
 public:
     NodeLink() = default;
@@ -21,10 +21,20 @@ public:
     NodeLink& operator=(const NodeLink&) = delete;
     ~NodeLink() = default;
 
+    // This link takes over `from`'s node, and `from` is left empty.
+    NodeLink& operator=(NodeLink&& from) {
+        if (&from != this) {
+            point(from.get());
+            from.reset();
+        }
+        return *this;
+    }
+
     const TreeNode* get() const { return at(steps_); }
     TreeNode* get() { return const_cast<TreeNode*>(at(steps_)); }
     explicit operator bool() const { return steps_ != 0; }
 
+    void reset() { steps_ = 0; }
     // Leads to `node`, or nowhere when null; `node` lies in the same store.
     void point(const TreeNode* node) {
         steps_ = node == nullptr ? 0
