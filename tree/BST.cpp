@@ -11,15 +11,15 @@ namespace {
 // In a large tree every level of a descent waits for memory. Asking for both
 // children while the dates are compared starts the next level's load early,
 // whichever side the descent takes; prefetching an empty link is harmless.
-void prefetch(const TreeNode* node) {
+void prefetch(const void* address) {
 #if defined(__GNUC__)
-    __builtin_prefetch(node);
+    __builtin_prefetch(address);
 #endif
 }
 
 void prefetchChildren(const TreeNode& node) {
-    prefetch(node.left.get());
-    prefetch(node.right.get());
+    prefetch(node.left.target());
+    prefetch(node.right.target());
 }
 
 // The link at which `date` is stored, or the empty link where it would go.

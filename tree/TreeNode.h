@@ -33,6 +33,9 @@ public:
     const TreeNode* get() const { return at(steps_); }
     TreeNode* get() { return const_cast<TreeNode*>(at(steps_)); }
     explicit operator bool() const { return steps_ != 0; }
+    // Where the link leads, or the link itself when it is empty: an address
+    // to prefetch without a test, never one to read as a node.
+    const void* target() const { return reinterpret_cast<const char*>(this) + steps_ * step; }
 
     void reset() { steps_ = 0; }
     // Leads to `node`, or nowhere when null; `node` lies in the same store.
