@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "dates/Date.h"
 
@@ -9,9 +10,9 @@ struct TreeNode;
 
 // A child link, owning the node it leads to: every node has exactly one
 // link, and goes back to its tree's store only through it. The link keeps
-// the node's distance from itself in 4-byte steps rather than an address,
-// so that a node is 20 bytes and a store moved whole keeps every link; 0 is
-// the empty link (no node lies at its own link). A link is never copied,
+// the distance from itself to its node in 4-byte steps rather than an
+// address, so that a node is 20 bytes and a store moved whole keeps every
+// link; 0 is the empty link (no node lies at its own link). A link is never copied,
 // since the copy would lead elsewhere; moving one hands its node over, as a
 // unique_ptr would. Readers, given const nodes, cannot relink them.
 class NodeLink {
@@ -30,8 +31,8 @@ public:
         return *this;
     }
 
-    const TreeNode* get() const { return at(steps_); }
-    TreeNode* get() { return const_cast<TreeNode*>(at(steps_)); }
+    const TreeNode* get() const { return steps_ == 0 ? nullptr : static_cast<const TreeNode*>(target()); }
+    TreeNode* get() { return const_cast<TreeNode*>(std::as_const(*this).get()); }
     explicit operator bool() const { return steps_ != 0; }
     // Where the link leads, or the link itself when it is empty: an address
     // to prefetch without a test, never one to read as a node.
@@ -50,10 +51,6 @@ private:
 
     static constexpr std::ptrdiff_t step = 4;
 
-    const TreeNode* at(std::int32_t steps) const {
-        return steps == 0 ? nullptr
-                          : reinterpret_cast<const TreeNode*>(reinterpret_cast<const char*>(this) + steps * step);
-    }
     std::int32_t steps_ = 0;
 };
 
@@ -64,5 +61,5 @@ struct TreeNode {
     NodeLink right;
 };
 
-// Five to a hundred bytes: 10^6 dates in 20 MB.
+// 20 bytes a date: 10^6 dates in 20 MB.
 static_assert(sizeof(TreeNode) == 20 && alignof(TreeNode) == 4);

@@ -7,11 +7,12 @@
 // Any version of the site will do: it needs window.lab (start, sendBytes,
 // stop, terminal) and the programs' prompts.
 //
-//   node bench/web/page-bench.mjs SITE_DIR NATIVE_BUILD_DIR [--runs N] [--quick]
+//   node bench/web/page-bench.mjs SITE_DIR NATIVE_BUILD_DIR [--runs N] [--quick] [--commands]
 //
 // NATIVE_BUILD_DIR: a native build (build/release, build/test) holding both
 // programs. --runs N: each command N times on each side (3 unless given),
 // the median shown with the range. --quick: smaller sizes, to try the bench.
+// --commands: the commands' figures alone.
 import { join } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 
@@ -27,6 +28,7 @@ const STAGE_MS = 600000;
 function cases(quick) {
   const big = quick ? [10000, 30000] : [100000, 1000000];
   return [
+    { name: `T with ${big[1]} dates`, program: "fast", setup: ["", 0], command: [`t\n${big[1]}\n`, 1] },
     ...big.map((n) => ({ name: `D of the dates after T ${n}`, program: "fast",
                          setup: [`t\n${n}\n`, 1], command: ["d\n", 1] })),
     { name: `E with n = ${quick ? 1000 : 10000}`, program: "fast", setup: ["", 0],
@@ -220,30 +222,33 @@ async function commandFigures(out, page, nativeDir, { quick, runs }) {
 
 function options(args) {
   const quick = args.includes("--quick");
+  const commandsOnly = args.includes("--commands");
   const at = args.indexOf("--runs");
   const runs = at >= 0 ? Number(args[at + 1]) : 3;
   const [siteDir, nativeDir] = args.filter((a, i) => !a.startsWith("--") && !(at >= 0 && i === at + 1));
   if (!siteDir || !nativeDir || !(Number.isInteger(runs) && runs > 0)) {
-    process.stderr.write("usage: node page-bench.mjs SITE_DIR NATIVE_BUILD_DIR [--runs N] [--quick]\n");
+    process.stderr.write("usage: node page-bench.mjs SITE_DIR NATIVE_BUILD_DIR [--runs N] [--quick] [--commands]\n");
     process.exit(2);
   }
-  return { siteDir, nativeDir, quick, runs };
+  return { siteDir, nativeDir, quick, runs, commandsOnly };
 }
 
 async function main() {
-  const { siteDir, nativeDir, ...how } = options(process.argv.slice(2));
+  const { siteDir, nativeDir, commandsOnly, ...how } = options(process.argv.slice(2));
   const out = (line) => process.stdout.write(`${line}\n`);
   const server = await startServer(siteDir);
   const browser = await launch();
   try {
     out(`site ${siteDir}, native ${nativeDir}, Chromium ${browser.version()}`);
     const { page, requests } = await openPage(browser, server.url);
-    await loadFigures(out, page, requests, server.url);
-    await diskFigures(out, browser, siteDir);
-    await requestFigures(out, page, requests, server.url);
-    out("");
-    await cpuFigures(out, page);
-    out("");
+    if (!commandsOnly) {
+      await loadFigures(out, page, requests, server.url);
+      await diskFigures(out, browser, siteDir);
+      await requestFigures(out, page, requests, server.url);
+      out("");
+      await cpuFigures(out, page);
+      out("");
+    }
     await commandFigures(out, page, nativeDir, how);
   } finally {
     await browser.close();
