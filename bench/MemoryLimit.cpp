@@ -17,6 +17,8 @@
 #include <new>
 #include <numeric>
 #include <random>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -211,13 +213,30 @@ int main(int argc, char** argv) {
         randomize(date);
         replay(false);
     }
-    const double operations = 2.0 * static_cast<double>(n);
-    std::printf("\nT of %ld: %.1f node visits an operation\n", n, static_cast<double>(places.size()) / operations);
-    std::printf("%-32s %9s %18s %18s\n", "layout", "limit, s", "beyond 1 MiB /op", "beyond 16 MiB /op");
-    const auto row = [&](const char* name, const Charge& c) {
-        std::printf("%-32s %9.3f %18.2f %18.2f\n", name, c.seconds, c.beyond1MiB / operations, c.beyond16MiB / operations);
+    const auto table = [&](const char* what, double operations) {
+        std::printf("\n%s: %.1f node visits an operation\n", what, static_cast<double>(places.size()) / operations);
+        std::printf("%-34s %9s %18s %18s\n", "layout", "limit, s", "beyond 1 MiB /op", "beyond 16 MiB /op");
+        const auto row = [&](const char* name, double scale, const Charge& c) {
+            std::printf("%-34s %9.3f %18.2f %18.2f\n", name, c.seconds * scale, c.beyond1MiB / operations,
+                        c.beyond16MiB / operations);
+        };
+        const double scale = std::string_view(what).starts_with("E") ? 20 : 1;
+        row("store: 20-byte nodes, huge pages", scale, charge(places, sizeof(TreeNode), huge));
+        row("heap: 48-byte chunks, 4 KiB pages", scale, charge(places, 48, small));
     };
-    row("store: 20-byte nodes, huge pages", charge(places, sizeof(TreeNode), huge));
-    row("heap: 48-byte chunks, 4 KiB pages", charge(places, 48, small));
+    table(("T of " + std::to_string(n)).c_str(), 2.0 * static_cast<double>(n));
+
+    // E of n/10: each tree cleared (the store then starts again from its
+    // start), filled, its descents recorded.
+    const long m = std::max(1L, n / 10);
+    places.clear();
+    for (int t = 0; t < 10; ++t) {
+        tree.clear();
+        for (long i = 0; i < m; ++i) {
+            randomize(date);
+            replay(true);
+        }
+    }
+    table(("E of " + std::to_string(m) + " (10 of its 200 trees, times 20)").c_str(), 10.0 * static_cast<double>(m));
     return 0;
 }

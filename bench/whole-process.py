@@ -56,10 +56,11 @@ def measure(command, stdin_text, environment):
 
 
 def limit(tree_limit):
-    """The store's and the heap's limit for T of 10^6, in seconds."""
+    """The store's and the heap's limits for T of 10^6 and E of 10^5, in
+    seconds: the rows of tree_limit's two tables, in order."""
     out = subprocess.run([tree_limit, "1000000"], capture_output=True, text=True, check=True).stdout
-    rows = [line.split() for line in out.splitlines() if line.startswith(("store:", "heap:"))]
-    return {row[0].rstrip(":"): float(row[-3]) for row in rows}
+    rows = [float(line.split()[-3]) for line in out.splitlines() if line.startswith(("store:", "heap:"))]
+    return dict(zip(["store", "heap", "E store", "E heap"], rows))
 
 
 def spread(values):
@@ -131,6 +132,9 @@ def main():
         heap = [l["heap"] for l in limits]
         after = [r[0] for r in results.get(("T of 10^6", "after"), [])]
         print(f"\nlimit for T of 10^6: store {spread(store)} s, heap {spread(heap)} s")
+        if all("E store" in l for l in limits):
+            print(f"limit for E of 10^5: store {spread([l['E store'] for l in limits])} s, "
+                  f"heap {spread([l['E heap'] for l in limits])} s")
         if after:
             print(f"T of 10^6, after / store's limit: {statistics.median(a / l for a, l in zip(after, store)):.2f}")
         if ("T of 10^6", "before") in results:
