@@ -7,7 +7,8 @@
 // layouts are charged for the same descents: 20-byte nodes in the store,
 // and the 48-byte heap chunks the nodes took before, in the same order.
 //
-//   tree_limit [n] [seed]          n defaults to 1000000, seed to 1
+//   tree_limit [n] [seed] [quick]  n defaults to 1000000, seed to 1; quick
+//                                  chases a few sizes briefly, to try it
 
 #include <algorithm>
 #include <chrono>
@@ -42,7 +43,7 @@ struct Latency {
 
 // ns per load of a chase through `bytes` of lines in one random cycle, on
 // huge pages where the system grants them, as the store asks for them.
-double chase(std::size_t bytes, bool hugePages) {
+double chase(std::size_t bytes, bool hugePages, std::size_t leastSteps) {
     const std::size_t lines = bytes / line;
     const std::size_t huge = std::size_t{2} << 20;
     const std::size_t size = (bytes + huge - 1) / huge * huge;
@@ -56,7 +57,7 @@ double chase(std::size_t bytes, bool hugePages) {
     for (std::size_t i = 0; i < lines; ++i) {
         *reinterpret_cast<void**>(block + order[i] * line) = block + order[(i + 1) % lines] * line;
     }
-    const std::size_t steps = std::max<std::size_t>(2'000'000, 2 * lines);
+    const std::size_t steps = std::max(leastSteps, 2 * lines);
     void* at = block;
     for (std::size_t i = 0; i < lines; ++i) {  // warm the caches and the page tables
         at = *static_cast<void**>(at);
@@ -73,12 +74,13 @@ double chase(std::size_t bytes, bool hugePages) {
 
 // Each size three times, both page sizes in turn; the fastest of the three
 // is the one least disturbed by the machine's other work.
-void measureLatencies(std::vector<Latency>& huge, std::vector<Latency>& small) {
-    for (std::size_t bytes = 16 << 10; bytes <= std::size_t{128} << 20; bytes *= 2) {
+void measureLatencies(std::vector<Latency>& huge, std::vector<Latency>& small, bool quick) {
+    const std::size_t largest = quick ? std::size_t{1} << 20 : std::size_t{128} << 20;
+    for (std::size_t bytes = 16 << 10; bytes <= largest; bytes *= 2) {
         double h = 1e9, s = 1e9;
-        for (int round = 0; round < 3; ++round) {
-            h = std::min(h, chase(bytes, true));
-            s = std::min(s, chase(bytes, false));
+        for (int round = 0; round < (quick ? 1 : 3); ++round) {
+            h = std::min(h, chase(bytes, true, quick ? 10'000 : 2'000'000));
+            s = std::min(s, chase(bytes, false, quick ? 10'000 : 2'000'000));
         }
         huge.push_back({bytes, h});
         small.push_back({bytes, s});
@@ -138,21 +140,29 @@ private:
 struct Charge {
     double seconds = 0;
     double beyond1MiB = 0, beyond16MiB = 0;  // visits farther than the chase's 1 and 16 MiB
+    double visits = 0;
 };
+
+// A place with this bit set is a node being written as it is taken: it
+// comes into the cache then, without a descent waiting for it.
+constexpr std::uint32_t written = 1u << 31;
 
 Charge charge(const std::vector<std::uint32_t>& places, std::size_t nodeBytes, const std::vector<Latency>& curve) {
     ReuseDistances distances(2 * places.size());
     Charge c;
-    for (const std::uint32_t place : places) {
+    for (const std::uint32_t entry : places) {
+        const std::uint64_t place = entry & ~written;
         // A node that spans two lines waits for the farther of them.
-        const std::uint64_t first = std::uint64_t{place} * nodeBytes / line;
-        const std::uint64_t last = (std::uint64_t{place} * nodeBytes + sizeof(TreeNode) - 1) / line;
+        const std::uint64_t first = place * nodeBytes / line;
+        const std::uint64_t last = (place * nodeBytes + sizeof(TreeNode) - 1) / line;
         std::int64_t distance = distances.touch(first);
         if (last != first) distance = std::max(distance, distances.touch(last));
+        if ((entry & written) != 0) continue;
         const double bytes = distance < 0 ? 1e18 : static_cast<double>(distance) * line;
         c.seconds += latencyAt(curve, bytes) * 1e-9;
         c.beyond1MiB += bytes > (1 << 20) ? 1 : 0;
         c.beyond16MiB += bytes > (16 << 20) ? 1 : 0;
+        ++c.visits;
     }
     return c;
 }
@@ -178,12 +188,12 @@ int main(int argc, char** argv) {
     const long n = argc > 1 ? std::atol(argv[1]) : 1'000'000;
     const std::uint64_t seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1;
     if (n <= 0) {
-        std::fprintf(stderr, "usage: tree_limit [n] [seed]\n");
+        std::fprintf(stderr, "usage: tree_limit [n] [seed] [quick]\n");
         return 2;
     }
 
     std::vector<Latency> huge, small;
-    measureLatencies(huge, small);
+    measureLatencies(huge, small, argc > 3 && std::string_view(argv[3]) == "quick");
     std::printf("pointer chase, ns per dependent load\n%12s %12s %12s\n", "working set", "huge pages", "4 KiB pages");
     for (std::size_t i = 0; i < huge.size(); ++i) {
         std::printf("%9zu KiB %12.1f %12.1f\n", huge[i].bytes >> 10, huge[i].ns, small[i].ns);
@@ -203,7 +213,13 @@ int main(int argc, char** argv) {
     std::vector<std::uint32_t> places;
     const auto replay = [&](bool inserting) {
         descend(tree, base, date, [&](std::size_t place) { places.push_back(static_cast<std::uint32_t>(place)); });
+        const std::size_t size = tree.size();
         inserting ? tree.insert(date) : tree.remove(date);
+        if (tree.size() > size) {  // the new node, last on its descent
+            std::size_t taken = 0;
+            descend(tree, base, date, [&](std::size_t place) { taken = place; });
+            places.push_back(static_cast<std::uint32_t>(taken) | written);
+        }
     };
     for (long i = 1; i < n; ++i) {
         randomize(date);
@@ -214,14 +230,15 @@ int main(int argc, char** argv) {
         replay(false);
     }
     const auto table = [&](const char* what, double operations) {
-        std::printf("\n%s: %.1f node visits an operation\n", what, static_cast<double>(places.size()) / operations);
+        const Charge store = charge(places, sizeof(TreeNode), huge);
+        std::printf("\n%s: %.1f node visits an operation\n", what, store.visits / operations);
         std::printf("%-34s %9s %18s %18s\n", "layout", "limit, s", "beyond 1 MiB /op", "beyond 16 MiB /op");
         const auto row = [&](const char* name, double scale, const Charge& c) {
             std::printf("%-34s %9.3f %18.2f %18.2f\n", name, c.seconds * scale, c.beyond1MiB / operations,
                         c.beyond16MiB / operations);
         };
         const double scale = std::string_view(what).starts_with("E") ? 20 : 1;
-        row("store: 20-byte nodes, huge pages", scale, charge(places, sizeof(TreeNode), huge));
+        row("store: 20-byte nodes, huge pages", scale, store);
         row("heap: 48-byte chunks, 4 KiB pages", scale, charge(places, 48, small));
     };
     table(("T of " + std::to_string(n)).c_str(), 2.0 * static_cast<double>(n));
