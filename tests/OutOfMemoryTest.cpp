@@ -95,8 +95,9 @@ std::string lastListing(const std::string& out) {
     return out.substr(from, out.find("\n\n", from) - from);
 }
 
-// A first block holds 63 dates in 1,280 bytes; the next would take 2,560.
-// T and E ask for all of theirs before their first date.
+// A first block holds 63 dates in 1,280 bytes; the next would take 2,560,
+// or 1,440 when the doubled block is refused. T and E ask for all of
+// theirs before their first date.
 TEST(OutOfMemory, TheCommandIsStoppedAndTheTreeKept) {
     const std::string kept = typedDates(63);
     const std::string expected = lastListing(runFast(kept + "d\n").out);
@@ -108,12 +109,23 @@ TEST(OutOfMemory, TheCommandIsStoppedAndTheTreeKept) {
     };
     for (const auto& [name, command] : cases) {
         SCOPED_TRACE(name);
-        const Refusal refusal(Refusal::Stores, 2048);
+        const Refusal refusal(Refusal::Stores, 1300);
         const MenuRun run = runFast(kept + command + "d\n");
         EXPECT_EQ(run.err, said);
         EXPECT_EQ(lastListing(run.out), expected);
         EXPECT_EQ(run.out.substr(run.out.size() - 16), "Your choice is: ");
     }
+}
+
+// Where a doubled block does not fit, one an eighth larger is taken: 71
+// dates in 1,440 bytes, and the 72nd is refused.
+TEST(OutOfMemory, AnEighthMoreWhereDoublingDoesNotFit) {
+    const Refusal refusal(Refusal::Stores, 1500);
+    const MenuRun stored = runFast(typedDates(71) + "d\n");
+    EXPECT_EQ(stored.err, "");
+    const MenuRun refused = runFast(typedDates(72) + "d\n");
+    EXPECT_EQ(refused.err, "bst-fast: out of memory: the command was stopped, the tree is as it was\n");
+    EXPECT_EQ(lastListing(refused.out), lastListing(stored.out));
 }
 
 // Clearing gives every node back without asking for anything: when its

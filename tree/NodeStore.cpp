@@ -46,9 +46,21 @@ void NodeStore::release(TreeNode* block, std::size_t alignment) {
     }
 }
 
+// Doubling keeps the copies few. The old block must live beside the new one
+// while the nodes move, so when memory will not hold a doubled block, one
+// an eighth larger may still fit.
 void NodeStore::reserveOne() {
-    if (!hasRoom()) {
-        grow(capacity_ == 0 ? firstCapacity : capacity_ * 2);
+    if (hasRoom()) {
+        return;
+    }
+    if (capacity_ == 0) {
+        grow(firstCapacity);
+        return;
+    }
+    try {
+        grow(capacity_ * 2);
+    } catch (const std::bad_alloc&) {
+        grow(capacity_ + capacity_ / 8);
     }
 }
 
