@@ -10,6 +10,7 @@
 struct RunState {
     std::istream& in;
     std::ostream& out;
+    std::ostream& err;  // one line for each fault the run meets
     const Variant& variant;
     const Limits& limits;
     BST& mainTree;

@@ -25,6 +25,9 @@ Outcome runExperiments(RunState& run) {
     }
 
     const std::int32_t size = std::min(n, run.limits.count);
+    // One store for all 200 trees, sized once: without the memory, E is
+    // refused before its first tree.
+    run.experimentTree.reserve(static_cast<std::size_t>(std::clamp(size, 0, distinctRandomDates)));
     // n <= 0 leaves every tree empty, of height 0.
     Heights heights{};
     for (int i = 0; i < static_cast<int>(heights.size()); ++i) {

@@ -2,6 +2,8 @@
 
 #include <ctime>
 #include <iostream>
+#include <new>
+#include <string>
 
 #include "console/Commands.h"
 #include "dates/DateDialogue.h"
@@ -85,21 +87,48 @@ Outcome unknown(RunState& run) {
     return Outcome::Continue;
 }
 
-using Command = Outcome (*)(RunState&);
+// How the program names itself on standard error: bst-fast, bst-slow.
+std::string programName(const Variant& variant) {
+    return "bst-" + std::string(variant.name);
+}
+
+// A command, and what is said when it finds no memory. Each command is
+// undone by its own shape then: an insertion gets its memory before it
+// links anything, T and E before their first date, clearing needs none and
+// the others only read the tree.
+class Command {
+public:
+    using Body = Outcome (*)(RunState&);
+    Command(Body body) : body_(body) {}
+
+    Outcome operator()(RunState& run) const {
+        try {
+            return body_(run);
+        } catch (const std::bad_alloc&) {
+            run.out << std::flush;
+            run.err << programName(run.variant)
+                    << ": out of memory: the command was stopped, the tree is as it was" << std::endl;
+            return Outcome::Continue;
+        }
+    }
+
+private:
+    Body body_;
+};
 
 // Only ASCII letters select commands; any other byte is an unknown command.
 Command commandFor(char letter) {
     switch (letter) {
-        case 'D': case 'd': return &display;
-        case 'I': case 'i': return &insert;
-        case 'R': case 'r': return &remove;
-        case 'S': case 's': return &search;
-        case 'H': case 'h': return &height;
-        case 'C': case 'c': return &clear;
-        case 'E': case 'e': return &runExperiments;
-        case 'T': case 't': return &runTimeTest;
-        case 'Q': case 'q': return &quit;
-        default: return &unknown;
+        case 'D': case 'd': return display;
+        case 'I': case 'i': return insert;
+        case 'R': case 'r': return remove;
+        case 'S': case 's': return search;
+        case 'H': case 'h': return height;
+        case 'C': case 'c': return clear;
+        case 'E': case 'e': return runExperiments;
+        case 'T': case 't': return runTimeTest;
+        case 'Q': case 'q': return quit;
+        default: return unknown;
     }
 }
 
@@ -107,16 +136,20 @@ RunWatcher* runWatcher = nullptr;
 
 }  // namespace
 
-int runMenu(std::istream& in, std::ostream& out, const Variant& variant, const Limits& limits,
-            RunWatcher* watcher) {
+int runMenu(std::istream& in, std::ostream& out, std::ostream& err, const Variant& variant,
+            const Limits& limits, RunWatcher* watcher) {
     // Declared in this order so that the experiment tree is released first.
     BST mainTree;
     BST experimentTree;
     Date currentDate;
-    RunState run{in, out, variant, limits, mainTree, experimentTree, currentDate, watcher};
+    RunState run{in, out, err, variant, limits, mainTree, experimentTree, currentDate, watcher};
 
     for (;;) {
         out << variant.menu << "Your choice is: " << std::flush;
+        // Output that cannot be written ends the run: nobody would see it.
+        if (!out) {
+            break;
+        }
         char letter = 0;
         if (!(in >> letter)) {
             break;
@@ -129,6 +162,9 @@ int runMenu(std::istream& in, std::ostream& out, const Variant& variant, const L
         }
     }
     out << std::flush;
+    if (!out) {
+        err << programName(variant) << ": cannot write to standard output: the run ends" << std::endl;
+    }
     return 1;
 }
 
@@ -138,7 +174,14 @@ int runProgram(const Variant& variant) {
     // for the answer; a tied stream is flushed before each read.
     std::cin.tie(&std::cout);
     seedRandom(static_cast<std::uint64_t>(std::time(nullptr)));
-    return runMenu(std::cin, std::cout, variant, {}, runWatcher);
+    try {
+        return runMenu(std::cin, std::cout, std::cerr, variant, {}, runWatcher);
+    } catch (const std::bad_alloc&) {
+        // Out of memory between commands, where nothing can be undone.
+        std::cout << std::flush;
+        std::cerr << programName(variant) << ": out of memory: the run ends" << std::endl;
+        return 1;
+    }
 }
 
 void watchRuns(RunWatcher* watcher) {

@@ -25,6 +25,9 @@ Outcome runTimeTest(RunState& run) {
     }
 
     count = std::min(count, run.limits.count);
+    // Room for every insertion first, while the old tree is still whole:
+    // without the memory, T is refused here and the tree stays as it was.
+    run.mainTree.reserve(static_cast<std::size_t>(std::min(count, distinctRandomDates)));
     run.mainTree.clear();
     // All insertion dates are drawn before any removal date.
     for (std::int32_t i = 0; i < count; ++i) {

@@ -24,3 +24,7 @@ std::int32_t nextRandom(RandomEngine& engine);
 // The first form draws from the run's source, the second from `engine`.
 void randomize(Date& date);
 void randomize(Date& date, RandomEngine& engine);
+
+// How many different dates randomize can give: every day of the years 0
+// to 32767. A tree of random dates never holds more.
+inline constexpr std::int32_t distinctRandomDates = 11'968'266;

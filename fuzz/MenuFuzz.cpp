@@ -56,6 +56,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ostream out(&output);
     // The same bytes always draw the same random dates.
     seedRandom(size);
-    runMenu(in, out, variant, limits);
+    runMenu(in, out, out, variant, limits);
     return 0;
 }

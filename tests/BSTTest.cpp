@@ -3,6 +3,8 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <memory>
+#include <new>
 #include <set>
 #include <sstream>
 #include <string>
@@ -150,6 +152,156 @@ TEST(BST, AgreesWithStdSetOnRandomOperations) {
         EXPECT_EQ(listed.str(), expected.str());
         EXPECT_GT(oracle.size(), 300u);
     }
+}
+
+// The tree as it was first written, a node on the heap for each date, to
+// hold the store's shapes to: the same descents, the same predecessor.
+struct PlainNode {
+    Date date;
+    std::unique_ptr<PlainNode> left, right;
+};
+
+struct PlainTree {
+    std::unique_ptr<PlainNode> root;
+
+    std::unique_ptr<PlainNode>* find(const Date& d) {
+        auto* link = &root;
+        while (*link && (*link)->date != d) {
+            link = d < (*link)->date ? &(*link)->left : &(*link)->right;
+        }
+        return link;
+    }
+    void insert(const Date& d) {
+        auto* link = find(d);
+        if (!*link) {
+            *link = std::make_unique<PlainNode>(PlainNode{d, nullptr, nullptr});
+        }
+    }
+    void remove(const Date& d) {
+        auto* link = find(d);
+        if (!*link) {
+            return;
+        }
+        PlainNode& node = **link;
+        if (!node.left || !node.right) {
+            *link = std::move(node.left ? node.left : node.right);
+            return;
+        }
+        auto* predecessor = &node.left;
+        while ((*predecessor)->right) {
+            predecessor = &(*predecessor)->right;
+        }
+        node.date = (*predecessor)->date;
+        *predecessor = std::move((*predecessor)->left);
+    }
+    // Unlinks before releasing, so that a chain's destructors do not nest.
+    ~PlainTree() {
+        std::vector<std::unique_ptr<PlainNode>> pending;
+        pending.push_back(std::move(root));
+        while (!pending.empty()) {
+            std::unique_ptr<PlainNode> node = std::move(pending.back());
+            pending.pop_back();
+            if (node) {
+                pending.push_back(std::move(node->left));
+                pending.push_back(std::move(node->right));
+            }
+        }
+    }
+};
+
+// Both trees walked in pre-order, empty links included: equal sequences
+// are equal shapes.
+template <class Node, class Children>
+void preOrder(const Node* root, std::vector<Date>& out, Children children) {
+    static const Date none{0, 0, 0};
+    std::vector<const Node*> pending{root};
+    while (!pending.empty()) {
+        const Node* node = pending.back();
+        pending.pop_back();
+        out.push_back(node == nullptr ? none : node->date);
+        if (node != nullptr) {
+            const auto [left, right] = children(*node);
+            pending.push_back(right);
+            pending.push_back(left);
+        }
+    }
+}
+
+bool sameShape(const BST& tree, const PlainTree& plain) {
+    std::vector<Date> a, b;
+    preOrder(tree.root(), a, [](const TreeNode& n) { return std::pair(n.left.get(), n.right.get()); });
+    preOrder(plain.root.get(), b, [](const PlainNode& n) { return std::pair(n.left.get(), n.right.get()); });
+    return a == b;
+}
+
+// Random and adversarial sequences, the shapes compared after every step
+// while the trees are small and after each phase when they are large; the
+// store grows and moves, and empties and starts again, on the way.
+TEST(BST, ShapesAreThoseOfThePlainTree) {
+    struct Step {
+        bool insert;
+        Date date;
+    };
+    const auto ascending = [](int count, bool insert) {
+        std::vector<Step> steps;
+        for (int i = 1; i <= count; ++i) steps.push_back({insert, Date{i, 1, 1}});
+        return steps;
+    };
+    const auto zigzag = [](int count) {
+        std::vector<Step> steps;
+        for (int i = 0; i < count; ++i) steps.push_back({true, Date{i % 2 == 0 ? i : -i, 1, 1}});
+        return steps;
+    };
+    const auto randomSteps = [](int count, std::int32_t years, std::uint64_t seed) {
+        seedRandom(seed);
+        std::vector<Step> steps;
+        for (int i = 0; i < count; ++i) {
+            steps.push_back({nextRandom() % 3 != 0, Date{nextRandom() % years, nextRandom() % 12 + 1, nextRandom() % 28 + 1}});
+        }
+        return steps;
+    };
+    // Removing from the top of a tree with two children again and again.
+    const auto rootRemovals = [](int count) {
+        std::vector<Step> steps;
+        for (int i = 0; i < count; ++i) steps.push_back({true, Date{(i * 7919) % count, 1, 1}});
+        for (int i = 0; i < count; ++i) steps.push_back({false, Date{(i * 7919) % count, 1, 1}});
+        return steps;
+    };
+    const std::pair<const char*, std::vector<std::vector<Step>>> cases[] = {
+        {"random, small", {randomSteps(2000, 4, 1), randomSteps(2000, 4, 2)}},
+        {"random, large", {randomSteps(60000, 500, 3), randomSteps(60000, 500, 4)}},
+        {"ascending, then removed in order", {ascending(3000, true), ascending(3000, false), ascending(500, true)}},
+        {"zigzag", {zigzag(3000)}},
+        {"the top removed again and again", {rootRemovals(3000), rootRemovals(100)}},
+    };
+    for (const auto& [name, phases] : cases) {
+        SCOPED_TRACE(name);
+        BST tree;
+        PlainTree plain;
+        for (const std::vector<Step>& phase : phases) {
+            for (const Step& step : phase) {
+                step.insert ? tree.insert(step.date) : tree.remove(step.date);
+                step.insert ? plain.insert(step.date) : plain.remove(step.date);
+                if (tree.size() < 100) {
+                    ASSERT_TRUE(sameShape(tree, plain));
+                }
+            }
+            ASSERT_TRUE(sameShape(tree, plain));
+        }
+    }
+}
+
+// A tree that cannot get the room it asks for is left as it was, and grows
+// on as before.
+TEST(BST, RoomRefusedLeavesTheTreeAsItWas) {
+    BST tree;
+    insertDays(tree, {5, 3, 8, 4});
+    EXPECT_THROW(tree.reserve(static_cast<std::size_t>(-1)), std::bad_alloc);
+    EXPECT_EQ(shape(tree.root()), "5(3(,4),8)");
+    EXPECT_EQ(tree.size(), 4u);
+    tree.reserve(1000);
+    insertDays(tree, {1, 9});
+    EXPECT_EQ(shape(tree.root()), "5(3(1,4),8(,9))");
 }
 
 TEST(BST, HeightsAgreeOnRandomTrees) {

@@ -134,6 +134,17 @@ TEST(Random, RandomDatesFitTheirMonths) {
     EXPECT_TRUE(sawLeapDay);
 }
 
+// The trees' stores are sized by it: a tree of random dates holds no more.
+TEST(Random, DistinctRandomDatesCountsEveryDayOfTheirYears) {
+    std::int64_t days = 0;
+    for (std::int32_t year = 0; year <= 32767; ++year) {
+        for (std::int32_t month = 1; month <= 12; ++month) {
+            days += monthLength(month, year);
+        }
+    }
+    EXPECT_EQ(days, distinctRandomDates);
+}
+
 struct ReaderCase {
     const char* name;
     ReaderLayout layout;

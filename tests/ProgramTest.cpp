@@ -122,4 +122,48 @@ TEST(Program, HundredThousandDateChain) {
     EXPECT_TRUE(quit.output.ends_with(texts.dater + texts.menu + "[QUIT]:\n"));
 }
 
+#if !defined(WINDOWS_PROGRAMS)
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool underSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool underSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool underSanitizer = false;
+#endif
+
+// The real programs with their address space cut to 100 MB (a sanitizer's
+// runtime needs far more, so such a build skips it). T and E of ten million
+// need some 200 MB for their dates: each is stopped before its first date,
+// says so on standard error, here merged into the output after it, and the
+// typed date is still listed by the D after it.
+TEST(Program, OutOfMemoryKeepsTheTree) {
+    if (underSanitizer) {
+        GTEST_SKIP() << "a sanitizer's runtime needs more address space";
+    }
+    for (const Expected* texts : {&fastTexts(), &slowTexts()}) {
+        for (const char* command : {"t 10000000\n", "e 10000000\n"}) {
+            SCOPED_TRACE(std::string(texts->program) + ": " + command);
+            check::Command limited{{"/bin/sh", "-c", "ulimit -v 100000 && exec \"$0\" 2>&1", texts->program}};
+            const check::Transcript run = check::transcriptOf(limited, std::string("i 1 1 2000\n") + command + "d q\n", 20s);
+            EXPECT_EQ(run.status, 1);
+            const std::string said = "bst-" + std::string(texts->variant->name) +
+                                     ": out of memory: the command was stopped, the tree is as it was\n";
+            const std::string after = said + texts->menu + texts->displayHeader + "1/1/2000\n \n" + texts->menu + "[QUIT]:\n";
+            EXPECT_TRUE(run.output.ends_with(after)) << run.output.substr(run.output.size() - std::min<std::size_t>(run.output.size(), 400));
+        }
+    }
+}
+
+// Output that cannot be written ends the run with one line on standard error.
+TEST(Program, FailedWriteIsTold) {
+    for (const Expected* texts : {&fastTexts(), &slowTexts()}) {
+        check::Command full{{"/bin/sh", "-c", "exec \"$0\" 2>&1 >/dev/full", texts->program}};
+        const check::Transcript run = check::transcriptOf(full, "i 1 1 2000\nd\nh\n", 20s);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.output, "bst-" + std::string(texts->variant->name) +
+                                  ": cannot write to standard output: the run ends\n");
+    }
+}
+#endif
+
 }  // namespace

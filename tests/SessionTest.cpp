@@ -15,14 +15,16 @@ namespace {
 struct SessionRun {
     std::string output;
     int status;
+    std::string errors;
 };
 
 SessionRun runSession(const Variant& variant, const std::string& input, std::uint64_t seed = 1) {
     seedRandom(seed);
     std::istringstream in(input);
     std::ostringstream out;
-    const int status = runMenu(in, out, variant);
-    return {out.str(), status};
+    std::ostringstream err;
+    const int status = runMenu(in, out, err, variant);
+    return {out.str(), status, err.str()};
 }
 
 TEST(Session, ScriptedSessionsByteForByte) {
@@ -30,6 +32,7 @@ TEST(Session, ScriptedSessionsByteForByte) {
         const SessionRun run = runSession(*s.texts->variant, s.input);
         EXPECT_TRUE(sameText(run.output, s.output)) << s.texts->program << ": " << s.name;
         EXPECT_EQ(run.status, 1) << s.name;
+        EXPECT_EQ(run.errors, "") << s.name;
     }
 }
 

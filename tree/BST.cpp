@@ -1,34 +1,33 @@
 #include "tree/BST.h"
 
 #include <algorithm>
+#include <new>
 #include <ostream>
 #include <utility>
 #include <vector>
 
 namespace {
 
-using Link = std::unique_ptr<TreeNode>;
-
 // In a large tree every level of a descent waits for memory. Asking for both
 // children while the dates are compared starts the next level's load early,
 // whichever side the descent takes; prefetching an empty link is harmless.
-void prefetch(const TreeNode* node) {
+void prefetch(const void* address) {
 #if defined(__GNUC__)
-    __builtin_prefetch(node);
+    __builtin_prefetch(address);
 #endif
 }
 
 void prefetchChildren(const TreeNode& node) {
-    prefetch(node.left.get());
-    prefetch(node.right.get());
+    prefetch(node.left.target());
+    prefetch(node.right.target());
 }
 
 // The link at which `date` is stored, or the empty link where it would go.
-// One descent for all: `L` is `const Link` for contains.
+// One descent for all: `L` is `const NodeLink` for contains.
 template <class L>
 L* findLink(L& root, const Date& date) {
     L* link = &root;
-    while (TreeNode* node = link->get()) {
+    while (auto* node = link->get()) {
         prefetchChildren(*node);
         if (date < node->date) {
             link = &node->left;
@@ -41,44 +40,56 @@ L* findLink(L& root, const Date& date) {
     return link;
 }
 
-// Unlinks the node held by `link`. A node with two children keeps its place
-// and takes the date of the rightmost node of its left subtree (never the
-// successor), which has no right child and so unlinks like the simple cases.
-void removeNodeAt(Link& link) {
-    TreeNode& node = *link;
+// Unlinks the node held by `link` and gives it back. A node with two
+// children keeps its place and takes the date of the rightmost node of its
+// left subtree (never the successor), which has no right child and so
+// unlinks like the simple cases.
+void removeNodeAt(NodeLink& link, NodeStore& store) {
+    TreeNode& node = *link.get();
     if (!node.left) {
         link = std::move(node.right);
+        store.giveBack(node);
     } else if (!node.right) {
         link = std::move(node.left);
+        store.giveBack(node);
     } else {
-        Link* predecessor = &node.left;
-        while ((*predecessor)->right) {
-            predecessor = &(*predecessor)->right;
+        NodeLink* predecessor = &node.left;
+        while (predecessor->get()->right) {
+            predecessor = &predecessor->get()->right;
         }
-        node.date = (*predecessor)->date;
-        *predecessor = std::move((*predecessor)->left);
+        TreeNode& moved = *predecessor->get();
+        node.date = moved.date;
+        *predecessor = std::move(moved.left);
+        store.giveBack(moved);
     }
 }
 
-// Post-order release with an explicit stack. Letting the unique_ptr
-// destructors chain would recurse once per level and overflow the call stack
-// on a long chain; detaching each child before descending means every node
-// is deleted with empty links.
-void freeSubtree(Link& link) {
-    std::vector<TreeNode*> pending;
-    if (link) {
-        pending.push_back(link.release());
-    }
-    while (!pending.empty()) {
-        TreeNode* node = pending.back();
-        if (node->left) {
-            pending.push_back(node->left.release());
-        } else if (node->right) {
-            pending.push_back(node->right.release());
-        } else {
-            pending.pop_back();
-            delete node;
+// Post-order release with an explicit stack, which a long chain needs
+// instead of recursion; each child is unlinked before it is entered, so a
+// node goes back with empty links. Should the stack find no memory, the
+// store takes every node back at once instead: clearing never fails.
+void releaseSubtree(NodeLink& link, NodeStore& store) noexcept {
+    try {
+        std::vector<TreeNode*> pending;
+        if (TreeNode* top = link.get()) {
+            pending.push_back(top);
+            link.point(nullptr);
+            prefetchChildren(*top);
         }
+        while (!pending.empty()) {
+            TreeNode* node = pending.back();
+            NodeLink& child = node->left ? node->left : node->right;
+            if (TreeNode* next = child.get()) {
+                prefetchChildren(*next);
+                pending.push_back(next);
+                child.point(nullptr);
+            } else {
+                pending.pop_back();
+                store.giveBack(*node);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        store.takeAllBack();
     }
 }
 
@@ -119,38 +130,59 @@ NODE_PART int recomputedNodeHeight(const TreeNode& node, std::uint64_t& evaluati
 }  // namespace
 
 BST::~BST() {
-    freeSubtree(root_);
+    clear();
 }
 
+const TreeNode* BST::root() const {
+    const NodeLink* root = store_.rootLink();
+    return root == nullptr ? nullptr : root->get();
+}
+
+// The store may have to grow, which moves every node: then the place for
+// the new one is found again.
 void BST::insert(Date date) {
-    Link* link = findLink(root_, date);
-    if (!*link) {
-        *link = std::make_unique<TreeNode>();
-        (*link)->date = date;
-        ++size_;
+    NodeLink* root = store_.rootLink();
+    NodeLink* link = root == nullptr ? nullptr : findLink(*root, date);
+    if (link != nullptr && *link) {
+        return;
     }
+    if (!store_.hasRoom()) {
+        store_.reserveOne();
+        link = findLink(*store_.rootLink(), date);
+    }
+    link->point(&store_.take(date));
+    ++size_;
 }
 
 void BST::remove(Date date) {
-    Link* link = findLink(root_, date);
-    if (*link) {
-        removeNodeAt(*link);
-        --size_;
+    if (NodeLink* root = store_.rootLink()) {
+        NodeLink* link = findLink(*root, date);
+        if (*link) {
+            removeNodeAt(*link, store_);
+            --size_;
+        }
     }
 }
 
 bool BST::contains(Date date) const {
-    return *findLink(root_, date) != nullptr;
+    const NodeLink* root = store_.rootLink();
+    return root != nullptr && *findLink(*root, date);
 }
 
 void BST::clear() {
-    freeSubtree(root_);
+    if (NodeLink* root = store_.rootLink()) {
+        releaseSubtree(*root, store_);
+    }
     size_ = 0;
+}
+
+void BST::reserve(std::size_t dates) {
+    store_.reserve(dates);
 }
 
 void BST::listInOrder(std::ostream& out) const {
     std::vector<const TreeNode*> pending;
-    const TreeNode* node = root_.get();
+    const TreeNode* node = root();
     while (node != nullptr || !pending.empty()) {
         for (; node != nullptr; node = node->left.get()) {
             pending.push_back(node);
@@ -169,8 +201,8 @@ int BST::height() const {
     constexpr std::size_t prefetchDistance = 16;
     std::vector<const TreeNode*> level;
     std::vector<const TreeNode*> next;
-    if (root_) {
-        level.push_back(root_.get());
+    if (const TreeNode* top = root()) {
+        level.push_back(top);
     }
     int levels = 0;
     while (!level.empty()) {
@@ -203,10 +235,11 @@ int BST::recomputingHeight() const {
 // The root is not re-evaluated: its right subtree, then its left, once each.
 int BST::recomputingHeight(std::uint64_t& evaluations) const {
     evaluations = 0;
-    if (!root_) {
+    const TreeNode* top = root();
+    if (top == nullptr) {
         return 0;
     }
-    const int right = recomputedSubtreeHeight(root_->right.get(), evaluations, 0);
-    const int left = recomputedSubtreeHeight(root_->left.get(), evaluations, 0);
+    const int right = recomputedSubtreeHeight(top->right.get(), evaluations, 0);
+    const int left = recomputedSubtreeHeight(top->left.get(), evaluations, 0);
     return 1 + std::max(left, right);
 }

@@ -3,21 +3,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
-#include <memory>
 
 #include "dates/Date.h"
-
-struct TreeNode {
-    Date date;
-    std::unique_ptr<TreeNode> left;
-    std::unique_ptr<TreeNode> right;
-};
+#include "tree/NodeStore.h"
+#include "tree/TreeNode.h"
 
 // An unbalanced binary search tree of distinct dates: its shape is whatever
 // the order of insertions and removals makes it, so ascending input builds a
 // chain as tall as the tree is large. Every operation but recomputingHeight
 // loops (or keeps an explicit stack) instead of recursing to the depth.
 // Each operation costs time proportional to the depth it descends to.
+// The nodes live in the tree's own store (NodeStore). An operation that
+// cannot get memory throws std::bad_alloc and leaves the tree as it was;
+// clear and destruction never need any.
 class BST {
 public:
     BST() = default;
@@ -35,6 +33,9 @@ public:
     std::size_t size() const { return size_; }
     // Releases every node, in post-order.
     void clear();
+    // Room for `dates` stored dates in all, so that insertions up to that
+    // many need no more memory. Throws std::bad_alloc with the tree as it was.
+    void reserve(std::size_t dates);
     // Each date by writeToConsole followed by one blank, then a line break.
     void listInOrder(std::ostream& out) const;
 
@@ -47,9 +48,9 @@ public:
     int recomputingHeight() const;
     int recomputingHeight(std::uint64_t& evaluations) const;
 
-    const TreeNode* root() const { return root_.get(); }
+    const TreeNode* root() const;
 
 private:
-    std::unique_ptr<TreeNode> root_;
+    NodeStore store_;
     std::size_t size_ = 0;
 };

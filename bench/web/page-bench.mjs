@@ -7,11 +7,13 @@
 // Any version of the site will do: it needs window.lab (start, sendBytes,
 // stop, terminal) and the programs' prompts.
 //
-//   node bench/web/page-bench.mjs SITE_DIR NATIVE_BUILD_DIR [--runs N] [--quick]
+//   node bench/web/page-bench.mjs SITE_DIR NATIVE_BUILD_DIR [--runs N] [--quick] [--commands] [--only TEXT]
 //
 // NATIVE_BUILD_DIR: a native build (build/release, build/test) holding both
 // programs. --runs N: each command N times on each side (3 unless given),
 // the median shown with the range. --quick: smaller sizes, to try the bench.
+// --commands: the commands' figures alone; --only TEXT: the commands whose
+// name starts with TEXT.
 import { join } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 
@@ -27,6 +29,7 @@ const STAGE_MS = 600000;
 function cases(quick) {
   const big = quick ? [10000, 30000] : [100000, 1000000];
   return [
+    { name: `T with ${big[1]} dates`, program: "fast", setup: ["", 0], command: [`t\n${big[1]}\n`, 1] },
     ...big.map((n) => ({ name: `D of the dates after T ${n}`, program: "fast",
                          setup: [`t\n${n}\n`, 1], command: ["d\n", 1] })),
     { name: `E with n = ${quick ? 1000 : 10000}`, program: "fast", setup: ["", 0],
@@ -198,10 +201,10 @@ const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const spread = (xs, digits) =>
   `${median(xs).toFixed(digits)} [${Math.min(...xs).toFixed(digits)}-${Math.max(...xs).toFixed(digits)}]`;
 
-async function commandFigures(out, page, nativeDir, { quick, runs }) {
+async function commandFigures(out, page, nativeDir, { quick, runs, only }) {
   out(`${`command (median [range] of ${runs} runs)`.padEnd(38)} ${"page ms".padEnd(21)} ${"native ms".padEnd(20)} ` +
       "ratio  longest frame gap ms");
-  for (const c of cases(quick)) {
+  for (const c of cases(quick).filter((c) => c.name.startsWith(only))) {
     const native = [];
     const pageMs = [];
     const gaps = [];
@@ -220,30 +223,36 @@ async function commandFigures(out, page, nativeDir, { quick, runs }) {
 
 function options(args) {
   const quick = args.includes("--quick");
+  const commandsOnly = args.includes("--commands");
   const at = args.indexOf("--runs");
   const runs = at >= 0 ? Number(args[at + 1]) : 3;
-  const [siteDir, nativeDir] = args.filter((a, i) => !a.startsWith("--") && !(at >= 0 && i === at + 1));
+  const onlyAt = args.indexOf("--only");
+  const only = onlyAt >= 0 ? args[onlyAt + 1] : "";
+  const valued = new Set([at + 1, onlyAt + 1].filter((i) => i > 0));
+  const [siteDir, nativeDir] = args.filter((a, i) => !a.startsWith("--") && !valued.has(i));
   if (!siteDir || !nativeDir || !(Number.isInteger(runs) && runs > 0)) {
-    process.stderr.write("usage: node page-bench.mjs SITE_DIR NATIVE_BUILD_DIR [--runs N] [--quick]\n");
+    process.stderr.write("usage: node page-bench.mjs SITE_DIR NATIVE_BUILD_DIR [--runs N] [--quick] [--commands] [--only TEXT]\n");
     process.exit(2);
   }
-  return { siteDir, nativeDir, quick, runs };
+  return { siteDir, nativeDir, quick, runs, commandsOnly, only };
 }
 
 async function main() {
-  const { siteDir, nativeDir, ...how } = options(process.argv.slice(2));
+  const { siteDir, nativeDir, commandsOnly, ...how } = options(process.argv.slice(2));
   const out = (line) => process.stdout.write(`${line}\n`);
   const server = await startServer(siteDir);
   const browser = await launch();
   try {
     out(`site ${siteDir}, native ${nativeDir}, Chromium ${browser.version()}`);
     const { page, requests } = await openPage(browser, server.url);
-    await loadFigures(out, page, requests, server.url);
-    await diskFigures(out, browser, siteDir);
-    await requestFigures(out, page, requests, server.url);
-    out("");
-    await cpuFigures(out, page);
-    out("");
+    if (!commandsOnly) {
+      await loadFigures(out, page, requests, server.url);
+      await diskFigures(out, browser, siteDir);
+      await requestFigures(out, page, requests, server.url);
+      out("");
+      await cpuFigures(out, page);
+      out("");
+    }
     await commandFigures(out, page, nativeDir, how);
   } finally {
     await browser.close();
