@@ -34,6 +34,9 @@ public:
     const TreeNode* get() const { return steps_ == 0 ? nullptr : static_cast<const TreeNode*>(target()); }
     TreeNode* get() { return const_cast<TreeNode*>(std::as_const(*this).get()); }
     explicit operator bool() const { return steps_ != 0; }
+    // The node, as through a pointer; the link must not be empty.
+    const TreeNode* operator->() const { return get(); }
+    TreeNode* operator->() { return get(); }
     // Where the link leads, or the link itself when it is empty: an address
     // to prefetch without a test, never one to read as a node.
     const void* target() const { return reinterpret_cast<const char*>(this) + steps_ * step; }
