@@ -34,7 +34,7 @@ Check endsCheck(const Program& program, const Budget& budget, std::string behavi
                     return std::vector<Outcome>{{false, *why, ""}};
                 }
                 const std::string size = grouped(static_cast<long long>(run.output.size())) + " bytes";
-                Outcome o{true, "ended, " + describeStatus(run.status) + ", " + size, ""};
+                Outcome o{true, "ended, " + run.ending + ", " + size, ""};
                 o.notes.emplace_back("end of input", "the run ends, " + describeStatus(run.status));
                 return std::vector<Outcome>{o};
             },
@@ -52,7 +52,7 @@ struct Waiting {
 // the deadline passes; Data when it wrote past the limit.
 Process::Read readUntilQuiet(Process& p, std::chrono::steady_clock::time_point end, milliseconds quiet) {
     Process::Read r = Process::Read::Data;
-    while ((r = p.readSome(std::min(end, std::chrono::steady_clock::now() + quiet))) == Process::Read::Data) {
+    while ((r = p.readSome(std::min(end, std::chrono::steady_clock::now() + quiet), false)) == Process::Read::Data) {
         if (p.output().size() > writeLimit) {
             break;
         }
@@ -63,10 +63,10 @@ Process::Read readUntilQuiet(Process& p, std::chrono::steady_clock::time_point e
 // The run ended on its own, after D or before the menu came back.
 Outcome endedVerdict(Process& p, milliseconds deadline, bool listed) {
     const int status = p.wait(deadline);
-    if (status >= Process::signalled) {
-        return {false, describeStatus(status), ""};
+    if (status >= Process::signalled || p.limitHit()) {
+        return {false, p.describe(status), ""};
     }
-    Outcome o{true, "the run ended, " + describeStatus(status) +
+    Outcome o{true, "the run ended, " + p.describe(status) +
                         (listed ? ", after D" : ", before the menu came back: the tree is lost"), ""};
     o.notes.emplace_back("a bad number", "the run ends (the tree is lost)");
     return o;
@@ -116,6 +116,9 @@ Outcome drivenVerdict(const Command& command, const RobustCase& robust, const Te
             return endedVerdict(p, deadline, listedFrom != std::string::npos);
         }
         if (std::chrono::steady_clock::now() >= end) {
+            if (command.patience) {
+                command.patience->lose();
+            }
             return {false, "no answer within the deadline, after " + bytes, ""};
         }
         const Waiting* w = waitingAt(p.output(), prompts);
@@ -216,7 +219,7 @@ Outcome chainVerdict(const Program& program, const Texts& texts, const Budget& b
     const bool ended = d.process().readToEnd(shortly);
     const int status = d.process().wait(shortly);
     if (!ended || status != 1 || !d.reply().ends_with(texts.quit)) {
-        return {false, "Q with the chain in place: " + describeStatus(status) +
+        return {false, "Q with the chain in place: " + d.process().describe(status) +
                            (d.reply().ends_with(texts.quit) ? "" : ", without its text at the end") + ", 1 is due", ""};
     }
     return {true, grouped(dates) + " dates listed in order" + (program.role == Role::Fast ? ", H " + grouped(dates) : "") +
@@ -246,7 +249,7 @@ Outcome promptsVerdict(const Program& program, const Texts& t, const Budget& bud
     const bool ended = p.readToEnd(deadline);
     const int status = p.wait(deadline);
     return {ended && status >= 0 && status < Process::signalled,
-            std::to_string(step) + " prompts each arrived before the answer was sent; " + describeStatus(status), ""};
+            std::to_string(step) + " prompts each arrived before the answer was sent; " + p.describe(status), ""};
 }
 
 }  // namespace
