@@ -112,7 +112,7 @@ std::string helpFooter(std::size_t width) {
          {"A class: each folder of submissions/ holding fast and slow, the reports in reports/:",
           "bst-check --class submissions --out reports"},
          {"A port of ours under Wine, every byte as ours write it:",
-          "bst-check --fast fast.exe --run 'wine {}' --crlf --exact --env WINEPREFIX=$HOME/.wine"}},
+          "bst-check --fast fast.exe --run 'wine {}' --crlf --exact"}},
         width);
 }
 

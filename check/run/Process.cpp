@@ -200,8 +200,7 @@ void Process::end() {
             Report r{};
             const ssize_t n = read(shepherd_.reports, &r, sizeof r);
             if (n == sizeof r && r.kind == Report::Ended && !ended_) {
-                report_ = r;
-                ended_ = true;
+                ended(r);
             } else if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
                 break;
             }
@@ -288,12 +287,22 @@ void Process::readErrors() {
     }
 }
 
+// bubblewrap passes on a signal that ended the program as exit status 128
+// + its number: the signal is taken back.
+void Process::ended(const Report& r) {
+    report_ = r;
+    ended_ = true;
+    const int code = WIFEXITED(r.value) ? WEXITSTATUS(r.value) : 0;
+    if (!command_.bubblewrap.empty() && code > 128 && code < 128 + 65) {
+        report_.value = code - 128;  // the wait status of that signal
+    }
+}
+
 void Process::readReport() {
     Report r{};
     const ssize_t n = read(shepherd_.reports, &r, sizeof r);
     if (n == sizeof r && r.kind == Report::Ended) {
-        report_ = r;
-        ended_ = true;
+        ended(r);
     } else if (n == 0) {
         // The shepherd is gone: so is the program.
         report_.value = SIGKILL;
@@ -446,12 +455,7 @@ int Process::wait(std::chrono::milliseconds timeout) {
     if (WIFSIGNALED(status)) {
         return signalled + WTERMSIG(status);
     }
-    const int code = WEXITSTATUS(status);
-    // bubblewrap passes on a signal that ended the program as 128 + its number.
-    if (!command_.bubblewrap.empty() && code > 128 && code < 128 + 65) {
-        return signalled + code - 128;
-    }
-    return code;
+    return WEXITSTATUS(status);
 }
 
 std::optional<std::string> Process::limitHit() const {

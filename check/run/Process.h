@@ -125,6 +125,7 @@ private:
     bool awaitOnce(std::chrono::steady_clock::time_point until);
     void readErrors();
     void readReport();
+    void ended(const Report& r);
     void end();
     void append(std::string_view text);
     void progress() { lastProgress_ = std::chrono::steady_clock::now(); }
