@@ -44,7 +44,7 @@ public:
         const std::size_t prompts = static_cast<std::size_t>(dates - dates_) + (started_ ? 0 : 1);
         started_ = true;
         if (!dialogue_.answer(typed, prompts, budget_.deadline(milliseconds(60'000)), false)) {
-            problem_ = "typing the chain up to " + grouped(dates) + " dates, no answer within the deadline";
+            problem_ = "typing the chain up to " + grouped(dates) + " dates, no answer within the deadline" + dialogue_.ended();
             return false;
         }
         dates_ = dates;
@@ -82,7 +82,7 @@ private:
             typed += "h\n";
         }
         if (!dialogue_.answer(typed, static_cast<std::size_t>(batch), budget_.deadline(milliseconds(60'000)))) {
-            problem_ = "H on a chain of " + grouped(dates_) + " dates: no answer within the deadline";
+            problem_ = "H on a chain of " + grouped(dates_) + " dates: no answer within the deadline" + dialogue_.ended();
             return std::nullopt;
         }
         if (!heightsRight(batch)) {

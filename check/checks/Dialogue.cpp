@@ -13,7 +13,10 @@ bool Dialogue::answer(std::string_view typed, std::size_t prompts, std::chrono::
     std::size_t scanned = 0;  // prompts before this byte are counted
     bool arrived = true;
     while (seen < prompts) {
-        if (process_.readSome(deadline) != Process::Read::Data) {
+        if (const Process::Read r = process_.readSome(deadline); r != Process::Read::Data) {
+            if (r == Process::Read::End) {
+                ended_ = ", the program ended: " + process_.describe(process_.wait(timeout));
+            }
             arrived = false;
             break;
         }

@@ -25,6 +25,9 @@ public:
     const std::string& reply() const { return process_.output(); }
     // How long the last answer took, from sending to its last prompt.
     double seconds() const { return seconds_; }
+    // Why the last answer did not come, when its program ended first: ", the
+    // program ended: stopped at its memory limit of 2 GiB"; empty otherwise.
+    const std::string& ended() const { return ended_; }
 
     Process& process() { return process_; }
 
@@ -32,6 +35,7 @@ private:
     Process process_;
     std::string letterPrompt_;
     double seconds_ = 0;
+    std::string ended_;
 };
 
 }  // namespace check

@@ -192,7 +192,7 @@ Check experimentCheck(const Program& program, const Budget& budget, const Summar
                 }
                 if (!answered) {
                     return std::vector<Outcome>(4, Outcome{false, "E did not end within " +
-                                                                      duration(deadline.count() / 1e3), ""});
+                                                                      duration(deadline.count() / 1e3) + d.ended(), ""});
                 }
                 const std::vector<Experiment> experiments = experimentsIn(output, lines);
                 return std::vector<Outcome>{lawOf(experiments, 100, runs), lawOf(experiments, 1000, runs),

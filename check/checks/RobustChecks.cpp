@@ -174,13 +174,13 @@ std::optional<Outcome> typeChain(Dialogue& d, const Budget& budget, int dates) {
     // sets the deadline of the rest, up to five minutes.
     if (!d.answer(chainInsertions(1, dates / 10), static_cast<std::size_t>(dates / 10) + 1,
                   budget.deadline(milliseconds(120'000)), false)) {
-        return Outcome{false, "no answer to the first " + grouped(dates / 10) + " dates within the deadline", ""};
+        return Outcome{false, "no answer to the first " + grouped(dates / 10) + " dates within the deadline" + d.ended(), ""};
     }
     // Bounded, so that a program slower than any correct one costs at most that.
     const auto rest = std::min(budget.deadline(milliseconds(60'000)) + milliseconds(static_cast<long long>(400'000 * d.seconds())),
                                budget.deadline(milliseconds(300'000)));
     if (!d.answer(chainInsertions(dates / 10 + 1, dates), static_cast<std::size_t>(dates - dates / 10), rest, false)) {
-        return Outcome{false, "no answer to all " + grouped(dates) + " dates within " + duration(rest.count() / 1e3), ""};
+        return Outcome{false, "no answer to all " + grouped(dates) + " dates within " + duration(rest.count() / 1e3) + d.ended(), ""};
     }
     return std::nullopt;
 }

@@ -81,9 +81,9 @@ h1{font-size:1.4rem}h2{font-size:1.15rem;margin-top:2rem}h3{font-size:1rem;margi
 table{border-collapse:collapse;margin:.5rem 0}th,td{border:1px solid #c8c8c8;padding:.2rem .45rem;text-align:left}
 thead th{background:#eef1f4;position:sticky;top:0}
 .num{text-align:right;font-variant-numeric:tabular-nums}
-.matrix td{text-align:center;min-width:1.6rem;padding:.1rem}
+.matrix td{text-align:center;min-width:1.3rem;padding:.1rem}
 .matrix th.who{writing-mode:vertical-rl;transform:rotate(180deg);white-space:nowrap;font-weight:600;vertical-align:bottom}
-.matrix th[scope=row]{font-weight:400;white-space:nowrap;position:sticky;left:0;background:#fff}
+.matrix th[scope=row]{font-weight:400;min-width:16rem;max-width:24rem;position:sticky;left:0;background:#fff;font-size:13px}
 .h{background:#e3f4e6;color:#145a22}.f{background:#fbe2e0}.f a{color:#8c1409;font-weight:700;text-decoration:none;display:block}
 .n{background:#f1f1f1;color:#555}
 .evidence{border-left:4px solid #b3261e;padding:.3rem .8rem;margin:.6rem 0;background:#fdf6f5}
@@ -226,9 +226,9 @@ std::string classPage(const std::vector<SubmissionResults>& submissions) {
          << submissions.size() << " submissions</h1>\n<p>Score: the behaviours held over those judged. "
             "A cross opens the evidence of a failure; a dash, why a behaviour was not judged.</p>\n";
     summaryTable(page, submissions);
-    page << "<h2>Behaviours</h2>\n";
+    page << "<h2 id=behaviours>Behaviours</h2>\n";
     matrix(page, submissions);
-    page << "<h2>Evidence</h2>\n";
+    page << "<h2 id=evidence>Evidence</h2>\n";
     evidence(page, submissions);
     page << "</body></html>\n";
     return page.str();

@@ -358,7 +358,8 @@ Process::Read Process::drained() {
 bool Process::awaitOnce(Clock::time_point until) {
     pollfd fds[4] = {{outputEnded_ ? -1 : fromChild_, POLLIN, 0}, {errorsFrom_, POLLIN, 0},
                      {ended_ ? -1 : shepherd_.reports, POLLIN, 0}, {queued_.empty() ? -1 : toChild_, POLLOUT, 0}};
-    if (poll(fds, 4, msUntil(until)) <= 0) {
+    // In slices, so that patience lost meanwhile by another run counts soon.
+    if (poll(fds, 4, std::min(msUntil(until), 500)) <= 0) {
         return false;
     }
     if (fds[1].revents != 0) {

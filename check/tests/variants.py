@@ -24,7 +24,8 @@ import xml.etree.ElementTree as ET
 # Faults: each must fail its behaviour, with evidence that says what broke.
 # name: (program, file, [(text, planted text)], behaviour that must fail
 #        (or a list of (behaviour, evidence) that must all fail), what its
-#        evidence says, other behaviours the same fault may fail)
+#        evidence says, other behaviours the same fault may fail[, bst-check's
+#        options, for a variant judged otherwise than by default])
 # The robustness chain is shorter than a user's run of bst-check: typing it
 # costs the square of its length, and every variant is checked whole.
 CHAIN = "20000"
@@ -215,6 +216,11 @@ def musts(name):
     return must if isinstance(must, list) else [(must, says)]
 
 
+def options(name):
+    """bst-check's options for the variant, when it is judged otherwise than by default."""
+    return VARIANTS[name][6] if name in VARIANTS and len(VARIANTS[name]) > 6 else None
+
+
 def plant(name, root, out):
     _, path, replacements = planting(name)
     with open(os.path.join(root, path), encoding="utf-8") as f:
@@ -254,10 +260,18 @@ def verdicts(junit):
     return found, problems
 
 
+def sanitized():
+    """bst-check's options for programs built with the sanitizers: their
+    options passed on, and no memory limit (AddressSanitizer's shadow memory
+    alone is terabytes of address space)."""
+    names = [n for n in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS") if n in os.environ]
+    return [a for n in names for a in ("--env", n)] + (["--max-memory", "none"] if names else [])
+
+
 def run_check(bst_check, args):
     with tempfile.TemporaryDirectory() as scratch:
         junit = os.path.join(scratch, "results.xml")
-        run = subprocess.run([bst_check, *args, "--chain", CHAIN, "--junit", junit],
+        run = subprocess.run([bst_check, *args, *sanitized(), "--chain", CHAIN, "--junit", junit],
                              stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=600)
         found, problems = verdicts(junit)
     print(run.stdout, run.stderr)
@@ -269,7 +283,7 @@ def check(name, bst_check, program):
     # The timed group runs only for the variants it judges: beside other
     # tests under load its timings say nothing of a planted fault.
     groups = [] if timed(name) else ["--only", "fixed", "--only", "random", "--only", "robust"]
-    run, found, problems = run_check(bst_check, [f"--{role}", program, *groups])
+    run, found, problems = run_check(bst_check, [f"--{role}", program, *(options(name) or groups)])
     if name in OPEN_CHOICES:
         note = OPEN_CHOICES[name][3]
         failed = [key for key, (holds, _) in found.items() if not holds]
@@ -313,7 +327,7 @@ def ours(bst_check, fast, slow):
     for exact in ([], ["--exact", "--only", "fixed"]):
         with tempfile.TemporaryDirectory() as scratch:
             junit = os.path.join(scratch, "results.xml")
-            run = subprocess.run([bst_check, "--fast", fast, "--slow", slow, "--junit", junit, *exact],
+            run = subprocess.run([bst_check, "--fast", fast, "--slow", slow, "--junit", junit, *exact, *sanitized()],
                                  stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=600)
             found, counted = verdicts(junit)
             root = ET.parse(junit).getroot()
