@@ -154,6 +154,35 @@ VARIANTS = {
           "            out << ' ';\n        }\n")],
         "random/fast/T then D: random dates, ascending, the old tree gone", "listed twice",
         r"fixed/fast/|random/fast/(T|randomize)|robust/fast/a chain"),
+    # A checker that joins the doubling's bounds by "or" passes this one.
+    "slow-height-triples": (
+        "slow", "tree/BST.cpp",
+        [("    return recomputedSubtreeHeight(a > b ? left : right, evaluations, above + 1);",
+          "    static_cast<void>(recomputedSubtreeHeight(a > b ? left : right, evaluations, 0));\n"
+          "    return recomputedSubtreeHeight(a > b ? left : right, evaluations, above + 1);")],
+        "cost/slow/H's time on chains doubles per date", r"not by doubling per date: time ∝ 2\^\(1\.[4-9]",
+        None, ["--only", "cost"]),
+    # A p-value from the wrong tail gives these p = 1.
+    "randomize-never-december": (
+        "fast", "dates/RandomDates.cpp",
+        [("date.month = nextRandom(engine) % 12 + 1;", "date.month = nextRandom(engine) % 11 + 1;")],
+        "random/fast/randomize's months and days by their law, 29 February in leap years", r"months: chi-square",
+        r"random/fast/T's two batches"),
+    # Days that pass their chi-square hide a 29 February at half its rate.
+    "february-29-at-half-rate": (
+        "fast", "dates/RandomDates.cpp",
+        [("% monthLength(date.month, date.year) + 1;",
+          "% monthLength(date.month, date.year) + 1;\n"
+          "    if (date.month == 2 && date.day == 29 && nextRandom(engine) % 2 == 0) {\n"
+          "        date.day = nextRandom(engine) % 28 + 1;\n    }")],
+        "random/fast/randomize's months and days by their law, 29 February in leap years", r"29 February: \d+ listed",
+        None),
+    # A port that ends with status 0 is not ours byte for byte and status.
+    "exact-port-exits-0": (
+        "fast", "console/Menu.cpp",
+        [("#include <ctime>\n", "#include <cstdlib>\n#include <ctime>\n"),
+         ("return Outcome::Quit;", "std::exit(0);")],
+        "fixed/fast/every tree command", "exit status 0, 1 is due", r"fixed/fast/", ["--exact", "--only", "fixed"]),
     "bad-n-clears-the-tree": (
         "fast", "console/Experiments.cpp",
         [("if (read == ReadResult::Value) {\n            break;\n        }",
@@ -221,6 +250,25 @@ def options(name):
     return VARIANTS[name][6] if name in VARIANTS and len(VARIANTS[name]) > 6 else None
 
 
+def notes_point_elsewhere(table):
+    """The problems of the notes under a failed row that send the reader to
+    another row for a shared difference: each must name a row above it that
+    shows a difference, never its own row."""
+    problems, shown, row = [], set(), None
+    for line in table.splitlines():
+        fails = re.match(r"^\S+\s+\S+\s+(.*?)\s+FAILS\s", line)
+        if fails:
+            row = fails.group(1)
+            continue
+        if line.startswith("    expected:") and row:
+            shown.add(row)
+        note = re.match(r'^    the same difference as under "(.*)"$', line)
+        if note and (note.group(1) == row or note.group(1) not in shown):
+            problems.append(f"under {row!r}, the note sends the reader to {note.group(1)!r}, which shows no difference"
+                            if note.group(1) != row else f"under {row!r}, the note names its own row")
+    return problems
+
+
 def plant(name, root, out):
     _, path, replacements = planting(name)
     with open(os.path.join(root, path), encoding="utf-8") as f:
@@ -284,6 +332,7 @@ def check(name, bst_check, program):
     # tests under load its timings say nothing of a planted fault.
     groups = [] if timed(name) else ["--only", "fixed", "--only", "random", "--only", "robust"]
     run, found, problems = run_check(bst_check, [f"--{role}", program, *(options(name) or groups)])
+    problems += notes_point_elsewhere(run.stdout)
     if name in OPEN_CHOICES:
         note = OPEN_CHOICES[name][3]
         failed = [key for key, (holds, _) in found.items() if not holds]
