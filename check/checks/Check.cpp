@@ -28,7 +28,19 @@ std::chrono::milliseconds Budget::deadline(std::chrono::milliseconds native) con
 }
 
 Verdict verdictOf(const Outcome& o) {
-    return o.kind == Outcome::Kind::NotJudged ? Verdict::NotJudged : o.holds ? Verdict::Holds : Verdict::Fails;
+    switch (o.kind) {
+        case Outcome::Kind::NotJudged: return Verdict::NotJudged;
+        case Outcome::Kind::Unresolved: return Verdict::Unresolved;
+        case Outcome::Kind::Judged: break;
+    }
+    return o.holds ? Verdict::Holds : Verdict::Fails;
+}
+
+Outcome unresolved() {
+    Outcome o{false, "unresolved: bst-check failed to reach a verdict here, a fault of its own (what failed is on its "
+                     "standard error); it counts neither way", ""};
+    o.kind = Outcome::Kind::Unresolved;
+    return o;
 }
 
 Outcome notJudged(std::string reason) {

@@ -44,10 +44,11 @@ struct Budget {
 
 // A verdict on one behaviour: a line of evidence, and for a failure the
 // lines that show it (a program's output around where it departs). A
-// behaviour that could not be judged (its run was interrupted, or its
-// verdict rests on another that failed) holds nothing against the program.
+// behaviour that could not be judged (its run was interrupted, its
+// verdict rests on another that failed, or its measurement cannot be
+// trusted here) holds nothing against the program.
 struct Outcome {
-    enum class Kind { Judged, NotJudged };
+    enum class Kind { Judged, NotJudged, Unresolved };
     bool holds = false;
     std::string evidence;
     std::string detail;
@@ -58,10 +59,12 @@ struct Outcome {
     Kind kind = Kind::Judged;
 };
 
-// "holds", "fails" or "not judged"
-enum class Verdict { Holds, Fails, NotJudged };
+// "holds", "fails", "not judged", or "unresolved": bst-check's own code
+// failed, and the behaviour counts neither way.
+enum class Verdict { Holds, Fails, NotJudged, Unresolved };
 Verdict verdictOf(const Outcome& o);
 Outcome notJudged(std::string reason);
+Outcome unresolved();
 
 struct Check {
     Group group;

@@ -1,10 +1,13 @@
 #include "check/checks/Dialogue.h"
 
+#include <algorithm>
+
 namespace check {
 
 bool Dialogue::answer(std::string_view typed, std::size_t prompts, std::chrono::milliseconds timeout, bool keep) {
     process_.forget(0);
     std::size_t seen = 0;  // prompts arrived
+    const double cpuBefore = process_.cpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     const auto deadline = start + timeout;
     // Queued, and written as the program reads, so that a program
@@ -34,6 +37,7 @@ bool Dialogue::answer(std::string_view typed, std::size_t prompts, std::chrono::
         }
     }
     seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    cpuSeconds_ = arrived ? std::max(process_.cpuSeconds() - cpuBefore, 0.0) : 0;
     return arrived;
 }
 

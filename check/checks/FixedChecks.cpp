@@ -116,8 +116,10 @@ std::vector<Check> fixedChecks(const SessionTable& table, const Program& program
         const double seconds = static_cast<double>(session->input.size() + session->output.size()) / 50e6;
         checks.push_back({Group::Fixed, program.role, {session->name},
                           [session, command = program.command, budget, prompts] {
-                              // A program that loops is stopped well past what is due.
-                              const std::size_t limit = 2 * session->output.size() + (1 << 20);
+                              // A program that loops is stopped well past what is due;
+                              // one may answer each byte typed with a prompt again.
+                              const std::size_t limit =
+                                  2 * session->output.size() + (1 << 20) + 64 * session->input.size();
                               const Transcript run = transcriptOf(command, session->input,
                                                                   budget.deadline(std::chrono::seconds(20)), limit);
                               return std::vector<Outcome>{budget.exact ? exactVerdict(*session, run, prompts)

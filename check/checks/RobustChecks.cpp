@@ -5,6 +5,7 @@
 
 #include "check/checks/Checks.h"
 #include "check/checks/Dialogue.h"
+#include "check/checks/Required.h"
 
 namespace check {
 namespace {
@@ -54,7 +55,7 @@ struct Waiting {
 Process::Read readUntilQuiet(Process& p, std::chrono::steady_clock::time_point end, milliseconds quiet) {
     Process::Read r = Process::Read::Data;
     while ((r = p.readSome(std::min(end, std::chrono::steady_clock::now() + quiet), false)) == Process::Read::Data) {
-        if (p.output().size() > writeLimit) {
+        if (p.writtenAfterInput() > writeLimit) {
             break;
         }
     }
@@ -244,8 +245,13 @@ Outcome promptsVerdict(const Program& program, const Texts& t, const Budget& bud
         ++step;
         if (!p.readUntil(prompt, deadline)) {
             const std::string& out = p.output();
-            return {false, "step " + std::to_string(step) + ": \"" + std::string(prompt) + "\" did not arrive",
-                    "the output ends:\n" + out.substr(out.size() - std::min<std::size_t>(out.size(), 300))};
+            // Still running, its input all read: it waits for an answer to a
+            // prompt it has not let out.
+            const bool waiting = p.running() && p.unread() == 0;
+            return {false, "step " + std::to_string(step) + ": \"" + glimpse(prompt) + "\" did not arrive" +
+                               (waiting ? " while the program waits for its answer: is its output flushed before "
+                                          "it reads?" : ""),
+                    "the output ends:\n" + glimpse(out.substr(out.size() - std::min<std::size_t>(out.size(), 300)), 300)};
         }
         p.send(typed);
     }

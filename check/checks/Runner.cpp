@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <iostream>
 #include <mutex>
 #include <thread>
 
@@ -18,8 +19,13 @@ Result runOne(const Check& check, const std::atomic<bool>& interrupted) {
     } else {
         try {
             outcomes = check.run();
-        } catch (const std::exception& e) {
+        } catch (const ProgramFault& e) {
             outcomes.assign(check.behaviours.size(), Outcome{false, e.what(), ""});
+        } catch (const std::exception& e) {
+            // bst-check's own fault, never the program's: said where it
+            // can be reported, and no library's words in the report.
+            std::cerr << "bst-check: unresolved: " << check.behaviours.front() << ": " << e.what() << '\n';
+            outcomes.assign(check.behaviours.size(), unresolved());
         }
         if (interrupted) {
             outcomes.assign(check.behaviours.size(), notJudged("interrupted while it ran"));

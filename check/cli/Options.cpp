@@ -106,7 +106,9 @@ std::string helpFooter(std::size_t width) {
                        "not starting)"},
          {statusBadArgument, "a bad argument (an unknown option or group, a program that cannot be started, a "
                              "session table that cannot be read), or an output that could not be written "
-                             "(standard output, the JUnit file)"}},
+                             "(standard output, the JUnit file)"},
+         {statusUnresolved, "nothing fails, but bst-check's own code failed to judge a behaviour (unresolved, "
+                            "said on standard error)"}},
         {{"Both programs, judged on what every implementation must do:",
           "bst-check --fast ./fast --slow ./slow --junit results.xml"},
          {"A class: each folder of submissions/ holding fast and slow, the reports in reports/:",

@@ -23,6 +23,7 @@ inline constexpr int statusHolds = 0;        // every behaviour checked holds; w
 inline constexpr int statusFails = 1;        // one or more fail; with --class, a submission could not be judged
 inline constexpr int statusBadArgument = 2;  // the command line, a program or the table is wrong,
                                              // or an output could not be written
+inline constexpr int statusUnresolved = 3;   // nothing fails, but bst-check's own code failed somewhere
 
 // A bad argument, with a one-line message.
 class BadArgument : public std::runtime_error {

@@ -172,14 +172,16 @@ int checkAll(const Settings& s) {
     if (!s.junit.empty() && writeJUnitFile(s.junit, results, seconds) != statusHolds) {
         return statusBadArgument;
     }
+    int status = statusHolds;
     for (const Result& r : results) {
         for (const Outcome& o : r.outcomes) {
             if (verdictOf(o) == Verdict::Fails) {
                 return statusFails;
             }
+            status = verdictOf(o) == Verdict::Unresolved ? statusUnresolved : status;
         }
     }
-    return statusHolds;
+    return status;
 }
 
 // A report that did not reach standard output (a full disk, a closed

@@ -170,8 +170,8 @@ void evidence(std::ostringstream& page, const std::vector<SubmissionResults>& su
                 if (v == Verdict::Holds) {
                     continue;
                 }
-                page << "<div class=\"evidence" << (v == Verdict::NotJudged ? " unjudged" : "") << "\" id=\"" << evidenceId(k, at)
-                     << "\"><h3>" << html(keyOf(r, i)) << (v == Verdict::NotJudged ? ": not judged" : ": fails")
+                page << "<div class=\"evidence" << (v != Verdict::Fails ? " unjudged" : "") << "\" id=\"" << evidenceId(k, at)
+                     << "\"><h3>" << html(keyOf(r, i)) << (v != Verdict::Fails ? ": not judged" : ": fails")
                      << "</h3><p>" << html(o.evidence) << "</p>";
                 if (!o.detail.empty() || !o.typed.empty()) {
                     page << "<pre>" << html(o.detail + o.typed) << "</pre>";
@@ -199,7 +199,8 @@ Tally tallyOf(const SubmissionResults& s) {
                         t.firstFailing = keyOf(r, i) + ": " + o.evidence;
                     }
                     break;
-                case Verdict::NotJudged: ++t.unjudged; break;
+                case Verdict::NotJudged:
+                case Verdict::Unresolved: ++t.unjudged; break;
             }
         }
     }

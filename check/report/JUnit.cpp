@@ -35,7 +35,7 @@ std::string seconds3(double seconds) {
 }
 
 struct Suite {
-    int tests = 0, failures = 0, skipped = 0;
+    int tests = 0, failures = 0, skipped = 0, errors = 0;
     double seconds = 0;
     std::string cases;
 };
@@ -45,7 +45,7 @@ struct Suite {
 void writeJUnit(std::ostream& out, const std::vector<Result>& results, double seconds, const std::string& root) {
     std::map<std::string, Suite> suites;
     std::vector<std::string> order;
-    int tests = 0, failures = 0, skipped = 0;
+    int tests = 0, failures = 0, skipped = 0, errors = 0;
     for (const Result& r : results) {
         const std::string name = std::string(nameOf(r.check->group)) + "." + std::string(nameOf(r.check->role));
         if (!suites.contains(name)) {
@@ -70,6 +70,10 @@ void writeJUnit(std::ostream& out, const std::vector<Result>& results, double se
                     s.cases += "      <skipped message=\"" + escaped(o.evidence) + "\"/>\n";
                     ++s.skipped;
                     break;
+                case Verdict::Unresolved:
+                    s.cases += "      <error message=\"" + escaped(o.evidence) + "\"/>\n";
+                    ++s.errors;
+                    break;
             }
             s.cases += "    </testcase>\n";
             ++s.tests;
@@ -80,13 +84,14 @@ void writeJUnit(std::ostream& out, const std::vector<Result>& results, double se
     for (const auto& [name, s] : suites) {
         failures += s.failures;
         skipped += s.skipped;
+        errors += s.errors;
     }
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"" << escaped(root) << "\" tests=\"" << tests
-        << "\" failures=\"" << failures << "\" skipped=\"" << skipped << "\" time=\"" << seconds3(seconds) << "\">\n";
+        << "\" failures=\"" << failures << "\" skipped=\"" << skipped << "\" errors=\"" << errors << "\" time=\"" << seconds3(seconds) << "\">\n";
     for (const std::string& name : order) {
         const Suite& s = suites[name];
         out << "  <testsuite name=\"" << name << "\" tests=\"" << s.tests << "\" failures=\"" << s.failures
-            << "\" skipped=\"" << s.skipped << "\" time=\"" << seconds3(s.seconds) << "\">\n"
+            << "\" skipped=\"" << s.skipped << "\" errors=\"" << s.errors << "\" time=\"" << seconds3(s.seconds) << "\">\n"
             << s.cases << "  </testsuite>\n";
     }
     out << "</testsuites>\n";

@@ -78,8 +78,8 @@ void TableWriter::rows(const Result& r) {
         const std::string& behaviour = r.check->behaviours[i];
         row(out_, nameOf(r.check->group), nameOf(r.check->role), behaviour, width_);
         const Verdict v = verdictOf(o);
-        out_ << (v == Verdict::Holds ? "holds       " : v == Verdict::Fails ? "FAILS       " : "not judged  ")
-             << printable(o.evidence, false) << '\n';
+        const char* const words[] = {"holds       ", "FAILS       ", "not judged  ", "UNRESOLVED  "};
+        out_ << words[static_cast<int>(v)] << printable(o.evidence, false) << '\n';
         if (v != Verdict::Fails || o.detail.empty()) {
             continue;
         }
@@ -100,18 +100,19 @@ void TableWriter::end(const std::vector<Result>& results, double seconds) {
 }
 
 std::string countLine(const std::vector<Result>& results, double seconds) {
-    int counts[3] = {0, 0, 0};
+    int counts[4] = {0, 0, 0, 0};
     for (const Result& r : results) {
         for (const Outcome& o : r.outcomes) {
             ++counts[static_cast<int>(verdictOf(o))];
         }
     }
-    const int holds = counts[0], fails = counts[1], unjudged = counts[2];
+    const int holds = counts[0], fails = counts[1], unjudged = counts[2], unresolved = counts[3];
     char time[32];
     std::snprintf(time, sizeof time, "%.1f s", seconds);
-    return std::to_string(holds + fails + unjudged) + " behaviours checked in " + time + ": " + std::to_string(holds) +
-           " hold, " + std::to_string(fails) + (fails == 1 ? " fails" : " fail") +
-           (unjudged > 0 ? ", " + std::to_string(unjudged) + " not judged" : "");
+    return std::to_string(holds + fails + unjudged + unresolved) + " behaviours checked in " + time + ": " +
+           std::to_string(holds) + " hold, " + std::to_string(fails) + (fails == 1 ? " fails" : " fail") +
+           (unjudged > 0 ? ", " + std::to_string(unjudged) + " not judged" : "") +
+           (unresolved > 0 ? ", " + std::to_string(unresolved) + " unresolved" : "");
 }
 
 void writeTable(std::ostream& out, const std::vector<Result>& results, double seconds) {

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <fstream>
 
 #include "check/run/Folder.h"
 #include "check/run/Isolation.h"
@@ -136,7 +138,7 @@ Process::Process(const Command& command) : command_(command), lastProgress_(Cloc
     }
     const std::optional<std::string> path = executablePath(command.words.front());
     if (!path) {
-        throw std::runtime_error("cannot start " + command.words.front() + ": not found, or not executable");
+        throw ProgramFault("cannot start " + command.words.front() + ": not found, or not executable");
     }
     std::vector<std::string> words = command.words;
     words.front() = *path;
@@ -173,8 +175,7 @@ Process::Process(const Command& command) : command_(command), lastProgress_(Cloc
     const bool told = read(shepherd_.reports, &first, sizeof first) == sizeof first;
     if (!told || first.kind != Report::Started) {
         end();
-        throw std::runtime_error("cannot start " + command.words.front() + ": " +
-                                 std::strerror(told ? first.value : ECHILD));
+        throw ProgramFault("cannot start " + command.words.front() + ": " + std::strerror(told ? first.value : ECHILD));
     }
     program_ = first.value;
     nonBlocking(shepherd_.reports);
@@ -378,6 +379,11 @@ bool Process::awaitOnce(Clock::time_point until) {
     const ssize_t n = read(fromChild_, buffer, sizeof buffer);
     if (n > 0) {
         progress();
+        if (const std::size_t left = unread(); left < lastUnread_) {
+            afterInput_ = 0;  // it took more of its input
+            lastUnread_ = left;
+        }
+        afterInput_ += static_cast<std::size_t>(n);
         append(std::string_view(buffer, static_cast<std::size_t>(n)));
         return true;
     }
@@ -459,6 +465,27 @@ int Process::wait(std::chrono::milliseconds timeout) {
     return WEXITSTATUS(status);
 }
 
+double Process::cpuSeconds() const {
+    // The program, and what it started (a launcher's program, bubblewrap's):
+    // each process's own clock, found through /proc.
+    double total = 0;
+    std::vector<pid_t> pending{program_};
+    for (std::size_t seen = 0; !pending.empty() && seen < 64; ++seen) {
+        const pid_t pid = pending.back();
+        pending.pop_back();
+        clockid_t clock;
+        timespec t{};
+        if (pid > 0 && clock_getcpuclockid(pid, &clock) == 0 && clock_gettime(clock, &t) == 0) {
+            total += static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+        }
+        std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+        for (pid_t child; children >> child;) {
+            pending.push_back(child);
+        }
+    }
+    return total;
+}
+
 std::optional<std::string> Process::limitHit() const {
     if (!ended_) {
         return std::nullopt;
@@ -487,7 +514,10 @@ Transcript transcriptOf(const Command& command, std::string_view input, std::chr
     t.deadline = timeout;
     const auto deadline = Clock::now() + timeout;
     Process::Read read;
-    while ((read = process.readSome(deadline)) == Process::Read::Data && process.output().size() <= outputLimit) {
+    // However it answers a long input, what it holds is bounded.
+    constexpr std::size_t mostHeld = std::size_t{512} << 20;
+    while ((read = process.readSome(deadline)) == Process::Read::Data && process.writtenAfterInput() <= outputLimit &&
+           process.output().size() <= mostHeld) {
     }
     if (read == Process::Read::End) {
         t.status = process.wait(timeout);

@@ -41,11 +41,18 @@ private:
     std::chrono::milliseconds quiet_;
 };
 
-// Thrown by a read of a program whose patience is lost, once it has made no
-// progress for the quiet time.
-class Stalled : public std::runtime_error {
+// A failure of the program that ends its check: it cannot be started, or
+// it stalled. Any other exception from a check is bst-check's own fault.
+class ProgramFault : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// Thrown by a read of a program whose patience is lost, once it has made no
+// progress for the quiet time.
+class Stalled : public ProgramFault {
+public:
+    using ProgramFault::ProgramFault;
 };
 
 // What to start and how: the words of the command line (a launcher's, such
@@ -75,7 +82,8 @@ class Process {
 public:
     static constexpr int signalled = 256;
 
-    // Throws std::runtime_error when the command cannot be started.
+    // Throws ProgramFault when the command cannot be started, and
+    // std::runtime_error when the machine cannot start anything.
     explicit Process(const Command& command);
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
@@ -105,8 +113,18 @@ public:
     // a long run can be followed without holding all it wrote.
     void forget(std::size_t keep);
 
+    // Whether it has neither ended nor closed its output.
+    bool running() const { return !ended_ && !outputEnded_; }
     // Input it has not read: still queued or in the pipe.
     std::size_t unread() const;
+    // Bytes it wrote since it last took some of its input: what a program
+    // that repeats without end writes on and on, while one that answers
+    // each byte of a long input starts again with each piece it takes.
+    std::size_t writtenAfterInput() const { return afterInput_; }
+    // The CPU time it has taken so far, user and system, its threads' and
+    // the processes' it started that still run: what it did, whatever
+    // else the machine does.
+    double cpuSeconds() const;
     // How the program ended, in words, once wait has returned `status`:
     // the limit that stopped it, or its status, and for a failure what it
     // wrote on its standard error.
@@ -143,10 +161,13 @@ private:
     bool ended_ = false;  // the program has ended, as its shepherd reported
     Report report_{};
     std::chrono::steady_clock::time_point lastProgress_;
+    std::size_t afterInput_ = 0;
+    std::size_t lastUnread_ = std::numeric_limits<std::size_t>::max();
 };
 
 // A whole run: `input` written to the program and closed, and everything
-// it writes within the deadline, or up to `outputLimit` bytes.
+// it writes within the deadline, or until it has written `outputLimit`
+// bytes since it last took some of its input.
 struct Transcript {
     enum class Stop { None, Deadline, TooMuchOutput };
     std::string output;

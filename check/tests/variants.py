@@ -62,7 +62,7 @@ VARIANTS = {
     "time-test-keeps-the-tree": (
         "fast", "console/TimeTest.cpp",
         [("run.mainTree.clear();", "")],
-        "random/fast/T then D: random dates, ascending, the old tree gone", "T kept the tree", None),
+        "random/fast/T then D: random dates, ascending, the old tree gone", "T kept the tree", r"random/fast/T of"),
     "quit-with-status-0": (
         "fast", "console/Menu.cpp",
         [("#include <ctime>\n", "#include <cstdlib>\n#include <ctime>\n"),
@@ -80,7 +80,7 @@ VARIANTS = {
         "fixed/fast/removals: a leaf, one child on either side, two children, the root",
         "the texts differ",
         # T's removals that hit such a node lose dates too, years at a time.
-        r"random/fast/(T|randomize)"),
+        r"random/fast/(T|randomize)|fixed/fast/dates that differ only in the year"),
     "sd-over-n-minus-1": (
         "fast", "console/Summary.cpp",
         [("std::sqrt(squares / count)", "std::sqrt(squares / (count - 1))")],
@@ -116,9 +116,7 @@ VARIANTS = {
     "time-test-without-deletions": (
         "fast", "console/TimeTest.cpp",
         [("run.mainTree.remove(date);", "static_cast<void>(date);")],
-        "random/fast/T's two batches: as many listed as insertions less removals leave", "removals are not",
-        # randomize's law is read off the dates T leaves: kept whole, they spread more than the law says.
-        r"random/fast/randomize's"),
+        "random/fast/T's two batches: as many listed as insertions less removals leave", "removals are not", None),
     "randomize-never-year-0": (
         "fast", "dates/RandomDates.cpp",
         [("date.year = nextRandom(engine);", "date.year = nextRandom(engine);\n    date.year += date.year == 0 ? 1 : 0;")],
@@ -167,7 +165,7 @@ VARIANTS = {
         "fast", "dates/RandomDates.cpp",
         [("date.month = nextRandom(engine) % 12 + 1;", "date.month = nextRandom(engine) % 11 + 1;")],
         "random/fast/randomize's months and days by their law, 29 February in leap years", r"months: chi-square",
-        r"random/fast/T's two batches"),
+        r"random/fast/(T's two batches|randomize's extreme cells)"),
     # Days that pass their chi-square hide a 29 February at half its rate.
     "february-29-at-half-rate": (
         "fast", "dates/RandomDates.cpp",
@@ -183,6 +181,24 @@ VARIANTS = {
         [("#include <ctime>\n", "#include <cstdlib>\n#include <ctime>\n"),
          ("return Outcome::Quit;", "std::exit(0);")],
         "fixed/fast/every tree command", "exit status 0, 1 is due", r"fixed/fast/", ["--exact", "--only", "fixed"]),
+    "search-ignores-the-year": (
+        "fast", "tree/BST.cpp",
+        [("    return *findLink(root_, date) != nullptr;",
+          "    for (const TreeNode* node = root_.get(); node != nullptr;\n"
+          "         node = date < node->date ? node->left.get() : node->right.get()) {\n"
+          "        if (node->date.month == date.month && node->date.day == date.day) {\n"
+          "            return true;\n        }\n    }\n    return false;")],
+        "fixed/fast/dates that differ only in the year", "the texts differ", None),
+    "time-test-inserts-one-more": (
+        "fast", "console/TimeTest.cpp",
+        [("    // All insertion dates are drawn before any removal date.\n    for (std::int32_t i = 0; i < count; ++i) {",
+          "    // All insertion dates are drawn before any removal date.\n    for (std::int32_t i = 0; i <= count; ++i) {")],
+        "random/fast/T of 1, 2 and 10, then D: that many dates", r"T of 1: 2 listed", r"fixed/fast/"),
+    "randomize-never-the-top-year": (
+        "fast", "dates/RandomDates.cpp",
+        [("date.year = nextRandom(engine);", "date.year = nextRandom(engine);\n    date.year -= date.year == 32767 ? 1 : 0;")],
+        "random/fast/randomize's extreme cells: year 32767, December, the 31st of each long month",
+        "no date of year 32767", None),
     "bad-n-clears-the-tree": (
         "fast", "console/Experiments.cpp",
         [("if (read == ReadResult::Value) {\n            break;\n        }",
@@ -190,10 +206,35 @@ VARIANTS = {
         "robust/fast/letters as E's n", "the tree was not kept", r"robust/fast/a number of 40 digits as E's n"),
 }
 
+# Behaviours a fault leaves not judged, their verdicts resting on one it
+# fails: randomize's law is read off the dates T leaves, which are not T's
+# when their count is wrong.
+NOT_JUDGED = {"time-test-without-deletions": r"random/fast/randomize's"}
+
 # Choices left open, handled otherwise than ours: nothing may fail, and
 # bst-check notes what it saw.
-# name: (program, file, [(text, planted text)], what the notes must say)
+# name: (program, file, [(text, planted text)], what the notes must say[,
+#        bst-check's options, for a variant judged otherwise than by default])
 OPEN_CHOICES = {
+    # Every line and every piece of text its own write, as a program that
+    # flushes at every line break: a command's fixed cost many times ours,
+    # which must not bend the timed verdicts.
+    "flushes-every-line": (
+        "fast", "console/Menu.cpp",
+        [("    RunState run{in, out, variant, limits, mainTree, experimentTree, currentDate, watcher};",
+          "    out << std::unitbuf;\n    RunState run{in, out, variant, limits, mainTree, experimentTree, currentDate, watcher};"),
+         ('        out << variant.menu << "Your choice is: " << std::flush;',
+          "        for (std::size_t from = 0, end; from < variant.menu.size(); from = end) {\n"
+          "            end = std::min(variant.menu.find('\\n', from), variant.menu.size() - 1) + 1;\n"
+          "            out << variant.menu.substr(from, end - from);\n        }\n"
+          '        out << "Your choice is: " << std::flush;')],
+        "", ["--only", "cost", "--only", "random"]),
+    # The usual read-then-skip-a-character loop: one prompt again for each
+    # byte it cannot read, then on with the dialogue.
+    "re-asks-per-character": (
+        "fast", "dates/ReadInteger.cpp",
+        [("in.ignore(std::numeric_limits<std::streamsize>::max(), '\\n');", "in.ignore(1);")],
+        "a date's figure that cannot be read"),
     "search-prompt-reworded": (
         "fast", "console/Menu.cpp",
         [('"Please enter the date to search for:"', '"Which date shall I look for? "')],
@@ -237,6 +278,8 @@ def planting(name):
 
 def timed(name):
     """Whether the variant is judged on a timed behaviour: it runs alone."""
+    if "cost" in (options(name) or []):
+        return True
     return name in VARIANTS and any(b.startswith("cost/") or "own height" in b for b, _ in musts(name))
 
 
@@ -247,7 +290,8 @@ def musts(name):
 
 def options(name):
     """bst-check's options for the variant, when it is judged otherwise than by default."""
-    return VARIANTS[name][6] if name in VARIANTS and len(VARIANTS[name]) > 6 else None
+    entry, at = (VARIANTS[name], 6) if name in VARIANTS else (OPEN_CHOICES[name], 4)
+    return entry[at] if len(entry) > at else None
 
 
 def notes_point_elsewhere(table):
@@ -283,11 +327,15 @@ def plant(name, root, out):
         f.write(text)
 
 
+UNJUDGED = set()  # the behaviours not judged in the last JUnit file read
+
+
 def verdicts(junit):
     """{'group/program/behaviour': (holds, evidence)} from a JUnit file, and
     the problems of its counts: the root's and each suite's tests= and
     failures= against the testcases they hold."""
     found, problems = {}, []
+    UNJUDGED.clear()
     root = ET.parse(junit).getroot()
     all_cases = all_failures = 0
     for suite in root.iter("testsuite"):
@@ -302,6 +350,8 @@ def verdicts(junit):
             key = suite.get("name").replace(".", "/") + "/" + case.get("name")
             failure = case.find("failure")
             found[key] = (failure is None, case.findtext("system-out") if failure is None else failure.get("message"))
+            if case.find("skipped") is not None:
+                UNJUDGED.add(key)
     if root.get("tests") != str(all_cases) or root.get("failures") != str(all_failures):
         problems.append(f"JUnit root counts {root.get('tests')} tests, {root.get('failures')} failures; "
                         f"its suites hold {all_cases} and {all_failures}")
@@ -351,6 +401,9 @@ def check(name, bst_check, program):
             elif says and not re.search(says, found[must][1] or ""):
                 problems.append(f"{must}: the evidence does not say /{says}/: {found[must][1]}")
         named = {must for must, _ in musts(name)}
+        if name in NOT_JUDGED:
+            due = {key for key in found if re.match(NOT_JUDGED[name], key)}
+            problems += [f"{key} was judged: it rests on a behaviour that fails" for key in sorted(due - UNJUDGED)]
         for key, (holds, evidence) in found.items():
             if not holds and key not in named and not (related and re.match(related, key)):
                 problems.append(f"{key} failed too, unrelated: {evidence}")
