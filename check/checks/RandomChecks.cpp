@@ -238,8 +238,9 @@ Check experimentCheck(const Program& program, const Budget& budget, const Summar
 }
 
 // Heights of E with n = 20, twice in one run, then once in a run started
-// a second later: a program seeded once from the clock gives different
-// heights each time (two equal runs of 200 heights by chance: never seen).
+// 1.1 s after the first ended: a program seeded once from the clock gives
+// different heights each time (two equal runs of 200 heights by chance:
+// never seen).
 Check seedCheck(const Program& program, const Budget& budget, const ExperimentTexts& lines) {
     const auto deadline = budget.deadline(std::chrono::seconds(20));
     return {Group::Random, program.role, {"seeded once from the clock: heights differ within a run and across runs"},
@@ -252,9 +253,10 @@ Check seedCheck(const Program& program, const Budget& budget, const ExperimentTe
                     }
                     return all;
                 };
-                const auto start = std::chrono::steady_clock::now();
+                // After the first run's end, which its seeding preceded, however
+                // slowly the machine started it.
                 const auto first = heightsOf("e 20\ne 20\nq\n");
-                std::this_thread::sleep_until(start + std::chrono::milliseconds(1100));
+                std::this_thread::sleep_for(std::chrono::milliseconds(1100));
                 const auto second = heightsOf("e 20\nq\n");
                 if (first.size() != 2 || second.size() != 1) {
                     return std::vector<Outcome>{{false, "E with n = 20 did not print its trees", ""}};
@@ -264,10 +266,10 @@ Check seedCheck(const Program& program, const Budget& budget, const ExperimentTe
                                                         "the source is seeded again for each", ""}};
                 }
                 if (first[0] == second[0]) {
-                    return std::vector<Outcome>{{false, "two runs 1.1 s apart printed the same 200 heights: "
-                                                        "the seed does not come from the clock", ""}};
+                    return std::vector<Outcome>{{false, "a run started 1.1 s after another ended printed the same "
+                                                        "200 heights: the seed does not come from the clock", ""}};
                 }
-                return std::vector<Outcome>{{true, "two E's in one run and a run 1.1 s later: three sets of heights",
+                return std::vector<Outcome>{{true, "two E's in one run and a run 1.1 s after it: three sets of heights",
                                              ""}};
             },
             false, 1.2};

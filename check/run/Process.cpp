@@ -15,6 +15,7 @@
 #include <ctime>
 #include <fstream>
 
+#include "check/run/Difference.h"
 #include "check/run/Folder.h"
 #include "check/run/Isolation.h"
 
@@ -104,22 +105,6 @@ std::string duration(std::chrono::milliseconds ms) {
 std::string stalledText(std::chrono::milliseconds quiet) {
     return "stalled: nothing read or written for " + duration(quiet) +
            ", as in an earlier run that waited its whole deadline";
-}
-
-std::string escaped(std::string_view bytes, std::size_t most) {
-    std::string s;
-    for (const char c : bytes.substr(0, most)) {
-        if (c == '\n') {
-            s += "\\n";
-        } else if (c == '\t' || (c >= ' ' && c != '\x7f')) {
-            s += c;
-        } else {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned char>(c));
-            s += escape;
-        }
-    }
-    return bytes.size() > most ? s + "..." : s;
 }
 
 }  // namespace
@@ -494,7 +479,7 @@ std::optional<std::string> Process::limitHit() const {
 }
 
 std::string Process::errorsGlimpse() const {
-    return errors_.empty() ? "" : "its standard error: \"" + escaped(errors_, 100) + "\"";
+    return errors_.empty() ? "" : "its standard error: \"" + glimpse(errors_, 100) + "\"";
 }
 
 std::string Process::describe(int status) const {

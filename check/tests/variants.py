@@ -16,6 +16,7 @@ naming the variant: the table below must follow the sources.
 """
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -451,14 +452,18 @@ def ours(bst_check, fast, slow):
 
 
 def interrupt(bst_check):
-    """Interrupted, bst-check ends every program it started, group and all."""
+    """Interrupted, bst-check ends every program it started, group and all,
+    and still writes its JUnit file, what it did not judge skipped."""
     import signal
     import time
     marker = "sleep 31.4159"
     sleeping = lambda: [int(pid) for pid in os.listdir("/proc") if pid.isdigit() and _cmdline(pid) == marker]
     running = lambda: len(sleeping())
     # No pipe of ours held open by what may be left behind.
-    child = subprocess.Popen([bst_check, "--fast", sys.executable, "--run", f"sh -c '{marker}' {{}}", "--only", "fixed"],
+    scratch = tempfile.mkdtemp()
+    junit = os.path.join(scratch, "results.xml")
+    child = subprocess.Popen([bst_check, "--fast", sys.executable, "--run", f"sh -c '{marker}' {{}}", "--only", "fixed",
+                              "--junit", junit],
                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     for _ in range(100):
         if running():
@@ -472,7 +477,12 @@ def interrupt(bst_check):
     print(f"{started} programs running, {left} left after SIGINT; bst-check ended with {child.returncode}")
     for pid in sleeping():  # what this test started and bst-check left
         os.kill(pid, signal.SIGKILL)
-    return 0 if started > 0 and left == 0 and child.returncode == -signal.SIGINT else 1
+    skipped = 0
+    if os.path.exists(junit):
+        skipped = sum(1 for case in ET.parse(junit).getroot().iter("testcase") if case.find("skipped") is not None)
+    print(f"the JUnit file {'holds ' + str(skipped) + ' behaviours not judged' if os.path.exists(junit) else 'is missing'}")
+    shutil.rmtree(scratch)
+    return 0 if started > 0 and left == 0 and child.returncode == -signal.SIGINT and skipped > 0 else 1
 
 
 def _cmdline(pid):
