@@ -171,7 +171,8 @@ void evidence(std::ostringstream& page, const std::vector<SubmissionResults>& su
                     continue;
                 }
                 page << "<div class=\"evidence" << (v != Verdict::Fails ? " unjudged" : "") << "\" id=\"" << evidenceId(k, at)
-                     << "\"><h3>" << html(keyOf(r, i)) << (v != Verdict::Fails ? ": not judged" : ": fails")
+                     << "\"><h3>" << html(s.name) << ": " << html(keyOf(r, i))
+                     << (v != Verdict::Fails ? ": not judged" : ": fails")
                      << "</h3><p>" << html(o.evidence) << "</p>";
                 if (!o.detail.empty() || !o.typed.empty()) {
                     page << "<pre>" << html(o.detail + o.typed) << "</pre>";
