@@ -165,9 +165,10 @@ void defineOptions(CLI::App& app, OptionValues& v) {
         ->check(CLI::Range(0, 1'000'000))->option_text("S");
     app.add_option("--max-file", v.fileSize, "The largest file a program may write, or none (default 64M)")
         ->option_text("SIZE");
-    app.add_option("--max-processes", limits.processes, "Processes and threads a program may start beyond "
-                                                        "its user's own, 0 for none (default 64; not "
-                                                        "enforced for root)")
+    app.add_option("--max-processes", limits.processes, "Processes and threads a program may start, 0 for none "
+                                                        "(default 64; the kernel counts all its user's, so a "
+                                                        "program's share is this many for it and for each "
+                                                        "run beside it; not enforced for root)")
         ->check(CLI::Range(0, 100'000))->option_text("N");
     app.add_flag("--isolate", v.isolate, "Run each program in bubblewrap: no network, the file system "
                                         "read-only but its folder (without bubblewrap, said, and run as "
@@ -283,6 +284,7 @@ std::optional<Settings> readCommandLine(int argc, char** argv) {
     Settings& s = v.settings;
     s.budget.limits.memory = sizeOption("--max-memory", v.memory);
     s.budget.limits.fileSize = sizeOption("--max-file", v.fileSize);
+    s.budget.limits.runsAtOnce = s.jobs;
     if (v.classFolder.empty() != s.out.empty()) {
         throw BadArgument(v.classFolder.empty() ? "--out needs --class (see --help)"
                                                 : "--class needs --out, the folder for its reports (see --help)");

@@ -4,8 +4,6 @@
 #include <unistd.h>
 
 #include <charconv>
-#include <chrono>
-#include <mutex>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,16 +13,8 @@ namespace check {
 namespace {
 
 // The processes and threads its real user runs now: RLIMIT_NPROC counts
-// them all, so a program's limit is that many more than this. Counted
-// again at most once a second: it reads every process's status.
+// them all, so a program's limit is that many more than this.
 std::uint64_t userTasks() {
-    static std::mutex guard;
-    static std::uint64_t counted = 0;
-    static std::chrono::steady_clock::time_point when;
-    const std::lock_guard lock(guard);
-    if (counted > 0 && std::chrono::steady_clock::now() - when < std::chrono::seconds(1)) {
-        return counted;
-    }
     std::uint64_t tasks = 0;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
@@ -40,8 +30,6 @@ std::uint64_t userTasks() {
             }
         }
     }
-    counted = tasks;
-    when = std::chrono::steady_clock::now();
     return tasks;
 }
 
@@ -112,7 +100,7 @@ ResourceLimits resourceLimits(const Limits& limits) {
     }
     // Not enforced for root.
     if (limits.processes > 0 && geteuid() != 0) {
-        const std::uint64_t most = userTasks() + limits.processes;
+        const std::uint64_t most = userTasks() + limits.processes * (limits.runsAtOnce + 1);
         add(RLIMIT_NPROC, most, most);
     }
     return r;

@@ -16,7 +16,11 @@ struct Limits {
     std::uint64_t memory = 2ULL << 30;    // bytes of writable memory (RLIMIT_DATA); 0: none
     std::uint64_t cpuSeconds = 300;       // CPU time (RLIMIT_CPU); 0: none
     std::uint64_t fileSize = 64ULL << 20; // bytes in any file it writes (RLIMIT_FSIZE); 0: none
-    std::uint64_t processes = 64;         // processes and threads beyond its user's own (RLIMIT_NPROC); 0: none
+    std::uint64_t processes = 64;         // processes and threads it may start (RLIMIT_NPROC); 0: none
+    // The kernel counts every process of the user against that limit: a
+    // program's is the count when it starts, and `processes` for it and
+    // for each of the other runs at once.
+    std::uint64_t runsAtOnce = 1;
 };
 
 // "2 GiB", "64 MiB", "300 s"; "none" for 0.
