@@ -36,6 +36,8 @@ HOSTILE = {
                                  r"left 1 process running \(marker-sleep\)"),
     "ignores-sigterm": ("trap '' TERM INT HUP; {fast}; while :; do {d}/marker-sleep 1; done", ["fixed"], [],
                         r"no end within|stalled"),
+    "spins-on-the-cpu": ("exec {d}/marker-yes > /dev/null", ["robust"], ["--max-cpu", "1"],
+                         r"stopped at its CPU limit of 1 s"),
     "takes-memory": ("exec {d}/marker-memory", ["fixed"], ["--max-memory", "64M"],
                      r"stopped at its memory limit of 64 MiB"),
     "writes-files": ("echo x > here; echo x > ../above; echo x > ../../higher; exec {d}/marker-yes > big", ["fixed"],
