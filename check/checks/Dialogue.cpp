@@ -19,6 +19,10 @@ bool Dialogue::answer(std::string_view typed, std::size_t prompts, std::chrono::
         if (const Process::Read r = process_.readSome(deadline); r != Process::Read::Data) {
             if (r == Process::Read::End) {
                 ended_ = ", the program ended: " + process_.describe(process_.wait(timeout));
+            } else if (process_.running() && process_.unread() == 0) {
+                // It has read all it was given and waits: for more input,
+                // after a prompt it did not let out.
+                ended_ = ", while it waits with its input all read: is its output flushed before it reads?";
             }
             arrived = false;
             break;

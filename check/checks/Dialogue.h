@@ -27,8 +27,9 @@ public:
     // the CPU time the program took for it.
     double seconds() const { return seconds_; }
     double cpuSeconds() const { return cpuSeconds_; }
-    // Why the last answer did not come, when its program ended first: ", the
-    // program ended: stopped at its memory limit of 2 GiB"; empty otherwise.
+    // Why the last answer did not come, when that can be told: ", the
+    // program ended: stopped at its memory limit of 2 GiB", or that it waits
+    // for input (its prompt not flushed); empty otherwise.
     const std::string& ended() const { return ended_; }
 
     Process& process() { return process_; }

@@ -36,7 +36,8 @@ HOSTILE = {
                                  r"left 1 process running \(marker-sleep\)"),
     "ignores-sigterm": ("trap '' TERM INT HUP; {fast}; while :; do {d}/marker-sleep 1; done", ["fixed"], [],
                         r"no end within|stalled"),
-    "spins-on-the-cpu": ("exec {d}/marker-yes > /dev/null", ["robust"], ["--max-cpu", "1"],
+    # Deadlines of their own length, so that the CPU limit comes first on a busy machine too.
+    "spins-on-the-cpu": ("exec {d}/marker-yes > /dev/null", ["robust"], ["--max-cpu", "1", "--slowdown", "1"],
                          r"stopped at its CPU limit of 1 s"),
     "takes-memory": ("exec {d}/marker-memory", ["fixed"], ["--max-memory", "64M"],
                      r"stopped at its memory limit of 64 MiB"),
@@ -122,7 +123,8 @@ def one_hostile(name, bst_check, fast, hog, scratch, problems):
     os.chmod(program, 0o755)
     junit = os.path.join(d, "results.xml")
     env = {"PATH": os.environ["PATH"], "HOME": os.environ.get("HOME", "/"), "TMPDIR": tmp}
-    args = [bst_check, "--fast", program, "--junit", junit, *QUICK, *options,
+    quick = QUICK[2:] if "--slowdown" in options else QUICK
+    args = [bst_check, "--fast", program, "--junit", junit, *quick, *options,
             *[a for g in groups for a in ("--only", g)]]
     status, terminal = under_terminal(args, env, work)
     print(f"--- {name}: status {status}\n{terminal.decode(errors='replace')[-1500:]}")
@@ -171,7 +173,9 @@ def klass(bst_check, fast, slow):
                 f.write("#!/bin/sh\n" + script + "\n")
             os.chmod(os.path.join(folder, name, "fast"), 0o755)
             os.symlink(slow, os.path.join(folder, name, "slow"))
-        run = subprocess.run([bst_check, "--class", folder, "--out", out, "--only", "fixed", *QUICK],
+        # Deadlines of 4 s a session: ours must hold everything on a busy machine too.
+        run = subprocess.run([bst_check, "--class", folder, "--out", out, "--only", "fixed", "--slowdown", "0.2",
+                              *QUICK[2:]],
                              stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=300)
         print(run.stdout[-2000:], run.stderr)
         if run.returncode != 0:
