@@ -27,16 +27,50 @@ std::chrono::milliseconds Budget::deadline(std::chrono::milliseconds native) con
     return std::chrono::milliseconds(static_cast<long long>(std::ceil(static_cast<double>(native.count()) * slowdown)));
 }
 
+Verdict verdictOf(const Outcome& o) {
+    switch (o.kind) {
+        case Outcome::Kind::NotJudged: return Verdict::NotJudged;
+        case Outcome::Kind::Unresolved: return Verdict::Unresolved;
+        case Outcome::Kind::Judged: break;
+    }
+    return o.holds ? Verdict::Holds : Verdict::Fails;
+}
+
+Outcome unresolved() {
+    Outcome o{false, "unresolved: bst-check failed to reach a verdict here, a fault of its own (what failed is on its "
+                     "standard error); it counts neither way", ""};
+    o.kind = Outcome::Kind::Unresolved;
+    return o;
+}
+
+Outcome notJudged(std::string reason) {
+    Outcome o{false, std::move(reason), ""};
+    o.kind = Outcome::Kind::NotJudged;
+    return o;
+}
+
 std::optional<std::string> stoppedRun(const Transcript& run) {
     const std::string bytes = grouped(static_cast<long long>(run.output.size())) + " bytes";
+    const std::string errors = run.errors.empty() ? "" : "; " + run.errors;
+    if (run.limit) {
+        return *run.limit + ", after " + bytes + errors;
+    }
     if (run.stopped == Transcript::Stop::Deadline) {
-        return "no end within the deadline, after " + bytes;
+        return "no end within " + duration(static_cast<double>(run.deadline.count()) / 1e3) + ", after " + bytes +
+               (run.output.empty() ? " (not even its menu)" : "") +
+               (run.unread > 0 ? "; it stopped reading, " + grouped(static_cast<long long>(run.unread)) +
+                                     " bytes of its input unread" : "") + errors;
     }
     if (run.stopped == Transcript::Stop::TooMuchOutput) {
         return "still writing past " + bytes + ": it repeats without end";
     }
     if (run.status >= Process::signalled) {
-        return describeStatus(run.status) + " after " + bytes;
+        return run.ending + ", after " + bytes;
+    }
+    if (run.leftBehind > 0) {
+        return run.ending + ", but it left " + std::to_string(run.leftBehind) +
+               (run.leftBehind == 1 ? " process" : " processes") + " running (" + run.leftName +
+               "), ended by bst-check";
     }
     return std::nullopt;
 }

@@ -37,13 +37,18 @@ struct Budget {
     int experimentRuns = 3;     // E runs at each size, n = 100 and n = 1000
     int timeTestCount = 500'000; // T's batch before D lists what is left
     bool exact = false;         // every byte as our programs write it, the choices left open included
+    Limits limits;              // what each program runs under
 
     std::chrono::milliseconds deadline(std::chrono::milliseconds native) const;
 };
 
 // A verdict on one behaviour: a line of evidence, and for a failure the
-// lines that show it (a program's output around where it departs).
+// lines that show it (a program's output around where it departs). A
+// behaviour that could not be judged (its run was interrupted, its
+// verdict rests on another that failed, or its measurement cannot be
+// trusted here) holds nothing against the program.
 struct Outcome {
+    enum class Kind { Judged, NotJudged, Unresolved };
     bool holds = false;
     std::string evidence;
     std::string detail;
@@ -51,7 +56,15 @@ struct Outcome {
     // program did), for the notes under the table.
     std::vector<std::pair<std::string, std::string>> notes = {};
     std::string typed = {};  // for a failed session: what was typed where it departs
+    Kind kind = Kind::Judged;
 };
+
+// "holds", "fails", "not judged", or "unresolved": bst-check's own code
+// failed, and the behaviour counts neither way.
+enum class Verdict { Holds, Fails, NotJudged, Unresolved };
+Verdict verdictOf(const Outcome& o);
+Outcome notJudged(std::string reason);
+Outcome unresolved();
 
 struct Check {
     Group group;
@@ -60,6 +73,7 @@ struct Check {
     std::function<std::vector<Outcome>()> run;
     bool alone = false;    // timed: runs with nothing beside it
     double seconds = 0.1;  // about how long it takes natively, to start long ones first
+    std::size_t submission = 0;  // with --class, whose program it checks
 };
 
 // Why a whole run shows nothing of what it was to show: stopped at its

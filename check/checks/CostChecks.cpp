@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 #include "check/checks/Checks.h"
 #include "check/checks/Dialogue.h"
@@ -17,7 +19,7 @@ constexpr double batchLasts = 0.002;  // seconds of H timed together
 constexpr int repeats = 7;             // batches timed at each length
 constexpr double tooLong = 0.03;      // an H this long ends the doubling probe
 constexpr int longestShortChain = 40;
-constexpr int longChains[] = {2000, 4000, 8000, 16000, 32000};
+constexpr int longChains[] = {2000, 4000, 8000, 16000, 32000, 64000};
 // A linear height's log-log slope over these lengths, allowing for a time
 // per node that doubles or halves with the machine's caches and whatever
 // else it runs; a quadratic one's is 2.
@@ -25,7 +27,12 @@ constexpr double linearLow = 0.5, linearHigh = 1.5;
 
 struct Timing {
     int dates;
-    double seconds;  // one H
+    double seconds;  // one H's CPU time
+    double spread = 0;  // how far it may be off: the next fastest batch's excess
+};
+
+struct HTime {
+    double fastest, spread;
 };
 
 // H on a chain in one process that grows between timings, so that start-up
@@ -44,21 +51,22 @@ public:
         const std::size_t prompts = static_cast<std::size_t>(dates - dates_) + (started_ ? 0 : 1);
         started_ = true;
         if (!dialogue_.answer(typed, prompts, budget_.deadline(milliseconds(60'000)), false)) {
-            problem_ = "typing the chain up to " + grouped(dates) + " dates, no answer within the deadline";
+            problem_ = "typing the chain up to " + grouped(dates) + (dates == 1 ? " date" : " dates") +
+                       ", no answer within the deadline" + dialogue_.ended();
             return false;
         }
         dates_ = dates;
         return true;
     }
 
-    // One H's time at the chain's present length: batches of H grow until
-    // one takes a while, then the fastest of several such batches counts,
-    // which whatever else the machine runs can only slow down. Nothing
-    // when an answer is missing or wrong.
-    std::optional<double> timeH() {
+    // One H's CPU time at the chain's present length: batches of H grow
+    // until one takes a while, then the fastest of several such batches
+    // counts, and the next fastest says how far it may be off. Nothing when
+    // an answer is missing or wrong.
+    std::optional<HTime> timeH() {
         int batch = 1;
-        double fastest = 0;
-        for (int timed = 0; timed < repeats;) {
+        std::vector<double> times;
+        while (times.size() < static_cast<std::size_t>(repeats)) {
             const std::optional<double> t = timeBatch(batch);
             if (!t) {
                 return std::nullopt;
@@ -67,9 +75,10 @@ public:
                 batch *= 2;
                 continue;
             }
-            fastest = timed++ == 0 ? *t : std::min(fastest, *t);
+            times.push_back(*t);
         }
-        return fastest;
+        std::sort(times.begin(), times.end());
+        return HTime{times[0], times[1] - times[0]};
     }
 
     const std::string& problem() const { return problem_; }
@@ -82,13 +91,13 @@ private:
             typed += "h\n";
         }
         if (!dialogue_.answer(typed, static_cast<std::size_t>(batch), budget_.deadline(milliseconds(60'000)))) {
-            problem_ = "H on a chain of " + grouped(dates_) + " dates: no answer within the deadline";
+            problem_ = "H on a chain of " + grouped(dates_) + " dates: no answer within the deadline" + dialogue_.ended();
             return std::nullopt;
         }
         if (!heightsRight(batch)) {
             return std::nullopt;
         }
-        return dialogue_.seconds() / batch;
+        return dialogue_.cpuSeconds() / batch;
     }
 
     bool heightsRight(int answers) {
@@ -134,8 +143,8 @@ std::optional<std::vector<Timing>> shortChains(ChainTimer& timer) {
         if (!t) {
             return std::nullopt;
         }
-        timings.push_back({dates, *t});
-        if (*t > tooLong) {
+        timings.push_back({dates, t->fastest, t->spread});
+        if (t->fastest > tooLong) {
             break;
         }
     }
@@ -195,6 +204,37 @@ Outcome slowVerdict(ChainTimer& timer) {
     return {holds, (holds ? "doubles per date: " : "grows, but not by doubling per date: ") + doublingText(g), ""};
 }
 
+// H's time against the chain's length beyond a fixed part, the intercept
+// of a least-squares fit, so that what a command costs besides the height
+// (a program that writes its menu in many pieces pays that at every length
+// alike) cannot bend the growth's log-log slope. Not judged when what
+// grows is within how far the times may be off.
+Outcome linearVerdict(const std::vector<Timing>& shortOnes, const std::vector<Timing>& lengthy) {
+    std::vector<double> x, y;
+    double spread = 0;
+    for (const Timing& t : lengthy) {
+        x.push_back(t.dates);
+        y.push_back(t.seconds);
+        spread = std::max(spread, t.spread);
+    }
+    const PowerFit fit = powerBeyondFixed(x, y);
+    const Timing& first = lengthy.front();
+    const Timing& last = lengthy.back();
+    char figures[200];
+    std::snprintf(figures, sizeof figures, "%s to %s dates: %s to %s of CPU per H", grouped(first.dates).c_str(),
+                  grouped(last.dates).c_str(), duration(first.seconds).c_str(), duration(last.seconds).c_str());
+    if (last.seconds - first.seconds <= 4 * spread) {
+        return notJudged("H's time grew no more than it may be off by (" + std::string(figures) + ", each ± " +
+                         duration(spread) + "): its growth cannot be measured here");
+    }
+    char text[320];
+    std::snprintf(text, sizeof text, "flat to %d dates (%s per H); %s, beyond a fixed %s: time ∝ L^%.2f",
+                  shortOnes.back().dates, duration(shortOnes.back().seconds).c_str(), figures,
+                  duration(fit.fixed).c_str(), fit.power);
+    const bool holds = fit.power >= linearLow && fit.power <= linearHigh;
+    return {holds, (holds ? "linear: " : "not linear: ") + std::string(text), ""};
+}
+
 Outcome fastVerdict(ChainTimer& timer) {
     const auto timings = shortChains(timer);
     if (!timings) {
@@ -204,30 +244,20 @@ Outcome fastVerdict(ChainTimer& timer) {
     if (doubles(g)) {
         return {false, "exponential: " + doublingText(g), ""};
     }
-    std::vector<double> x, y;
     std::vector<Timing> lengthy;
     for (const int dates : longChains) {
         const auto t = timer.growTo(dates) ? timer.timeH() : std::nullopt;
         if (!t) {
             return {false, timer.problem(), ""};
         }
-        lengthy.push_back({dates, *t});
-        x.push_back(std::log(dates));
-        y.push_back(std::log(std::max(*t - g.floor, 1e-9)));
+        lengthy.push_back({dates, t->fastest, t->spread});
     }
-    const double power = slope(x, y);
     if (lengthy.back().seconds - g.floor < g.floor / 2) {
         return {false, "does not grow with the chain: " + duration(lengthy.back().seconds) + " per H at " +
                            grouped(lengthy.back().dates) + " dates, " + duration(g.floor) +
                            " at 1 date (a height kept instead of computed?)", ""};
     }
-    char text[200];
-    std::snprintf(text, sizeof text, "flat to %d dates (%s per H); %s to %s dates: time ∝ L^%.2f (%s dates: %s per H)",
-                  timings->back().dates, duration(timings->back().seconds).c_str(),
-                  grouped(lengthy.front().dates).c_str(), grouped(lengthy.back().dates).c_str(), power,
-                  grouped(lengthy.back().dates).c_str(), duration(lengthy.back().seconds).c_str());
-    const bool holds = power >= linearLow && power <= linearHigh;
-    return {holds, (holds ? "linear: " : "not linear: ") + std::string(text), ""};
+    return linearVerdict(*timings, lengthy);
 }
 
 }  // namespace

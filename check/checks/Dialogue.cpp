@@ -1,31 +1,29 @@
 #include "check/checks/Dialogue.h"
 
-#include <thread>
+#include <algorithm>
 
 namespace check {
-namespace {
-
-// Input beyond what a pipe holds is written beside the reading, so that a
-// program answering as it reads cannot fill both pipes.
-constexpr std::size_t pipeHolds = 16 * 1024;
-
-}  // namespace
 
 bool Dialogue::answer(std::string_view typed, std::size_t prompts, std::chrono::milliseconds timeout, bool keep) {
     process_.forget(0);
     std::size_t seen = 0;  // prompts arrived
+    const double cpuBefore = process_.cpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     const auto deadline = start + timeout;
-    std::thread writer;
-    if (typed.size() > pipeHolds) {
-        writer = std::thread([&] { process_.send(typed); });
-    } else {
-        process_.send(typed);
-    }
+    // Queued, and written as the program reads, so that a program
+    // answering as it reads cannot fill both pipes.
+    process_.send(typed);
     std::size_t scanned = 0;  // prompts before this byte are counted
     bool arrived = true;
     while (seen < prompts) {
-        if (process_.readSome(deadline) != Process::Read::Data) {
+        if (const Process::Read r = process_.readSome(deadline); r != Process::Read::Data) {
+            if (r == Process::Read::End) {
+                ended_ = ", the program ended: " + process_.describe(process_.wait(timeout));
+            } else if (process_.running() && process_.unread() == 0) {
+                // It has read all it was given and waits: for more input,
+                // after a prompt it did not let out.
+                ended_ = ", while it waits with its input all read: is its output flushed before it reads?";
+            }
             arrived = false;
             break;
         }
@@ -43,12 +41,7 @@ bool Dialogue::answer(std::string_view typed, std::size_t prompts, std::chrono::
         }
     }
     seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (writer.joinable()) {
-        if (!arrived) {
-            process_.wait(std::chrono::milliseconds(0));  // kills it, which frees the writer
-        }
-        writer.join();
-    }
+    cpuSeconds_ = arrived ? std::max(process_.cpuSeconds() - cpuBefore, 0.0) : 0;
     return arrived;
 }
 

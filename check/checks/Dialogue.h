@@ -23,8 +23,14 @@ public:
     bool answer(std::string_view typed, std::size_t prompts, std::chrono::milliseconds timeout, bool keep = true);
     // What the last answer wrote (all of it, when kept).
     const std::string& reply() const { return process_.output(); }
-    // How long the last answer took, from sending to its last prompt.
+    // How long the last answer took, from sending to its last prompt, and
+    // the CPU time the program took for it.
     double seconds() const { return seconds_; }
+    double cpuSeconds() const { return cpuSeconds_; }
+    // Why the last answer did not come, when that can be told: ", the
+    // program ended: stopped at its memory limit of 2 GiB", or that it waits
+    // for input (its prompt not flushed); empty otherwise.
+    const std::string& ended() const { return ended_; }
 
     Process& process() { return process_; }
 
@@ -32,6 +38,8 @@ private:
     Process process_;
     std::string letterPrompt_;
     double seconds_ = 0;
+    double cpuSeconds_ = 0;
+    std::string ended_;
 };
 
 }  // namespace check

@@ -29,9 +29,9 @@ Outcome differing(const std::string& difference, const std::string& also, const 
 
 // What a program did past the required bytes, in a few words that do not
 // depend on the session (for the notes), and its size.
-std::string handling(std::string_view after, int status, const TableSession& session) {
+std::string handling(std::string_view after, const Transcript& run, const TableSession& session) {
     const std::string_view ours = std::string_view(session.output).substr(session.required);
-    std::string what = describeStatus(status);
+    std::string what = run.ending;
     if (after.empty()) {
         return what.append(", nothing more written");
     }
@@ -61,11 +61,11 @@ Outcome exactVerdict(const TableSession& session, const Transcript& run, const P
         return *stopped;
     }
     if (!difference.empty()) {
-        return differing(difference, run.status == 1 ? "" : ", " + describeStatus(run.status), session, run.output,
+        return differing(difference, run.status == 1 ? "" : ", " + run.ending, session, run.output,
                          session.output, prompts);
     }
     if (run.status != 1) {
-        return {false, describeStatus(run.status) + ", 1 is due", ""};
+        return {false, run.ending + ", 1 is due", ""};
     }
     return {true, grouped(static_cast<long long>(run.output.size())) + " bytes, exit status 1", ""};
 }
@@ -83,11 +83,11 @@ Outcome requiredVerdict(const TableSession& session, const Transcript& run, cons
         return *stopped;
     }
     if (!difference.empty()) {
-        return differing(difference, whole && run.status != 1 ? ", " + describeStatus(run.status) : "", session, shown,
+        return differing(difference, whole && run.status != 1 ? ", " + run.ending : "", session, shown,
                          m.expected, prompts);
     }
     if (whole && run.status != 1) {
-        return {false, describeStatus(run.status) + ", 1 is due", ""};
+        return {false, run.ending + ", 1 is due", ""};
     }
     Outcome o{true, grouped(static_cast<long long>(m.end)) + " bytes as required", ""};
     for (const RequiredMatch::Seen& s : m.seen) {
@@ -96,7 +96,7 @@ Outcome requiredVerdict(const TableSession& session, const Transcript& run, cons
     if (whole) {
         o.evidence += ", exit status 1";
     } else {
-        const std::string what = handling(std::string_view(run.output).substr(m.end), run.status, session);
+        const std::string what = handling(std::string_view(run.output).substr(m.end), run, session);
         o.evidence.append("; left open: ").append(what).append(" (").append(grouped(static_cast<long long>(run.output.size() - m.end))).append(" bytes)");
         o.notes.emplace_back(joined(session.open), what);
     }
@@ -116,8 +116,10 @@ std::vector<Check> fixedChecks(const SessionTable& table, const Program& program
         const double seconds = static_cast<double>(session->input.size() + session->output.size()) / 50e6;
         checks.push_back({Group::Fixed, program.role, {session->name},
                           [session, command = program.command, budget, prompts] {
-                              // A program that loops is stopped well past what is due.
-                              const std::size_t limit = 2 * session->output.size() + (1 << 20);
+                              // A program that loops is stopped well past what is due;
+                              // one may answer each byte typed with a prompt again.
+                              const std::size_t limit =
+                                  2 * session->output.size() + (1 << 20) + 64 * session->input.size();
                               const Transcript run = transcriptOf(command, session->input,
                                                                   budget.deadline(std::chrono::seconds(20)), limit);
                               return std::vector<Outcome>{budget.exact ? exactVerdict(*session, run, prompts)

@@ -40,6 +40,20 @@ Outcome fitVerdict(const std::string& figures, const std::optional<study::Goodne
     return {fit->pValue >= lawRefused, figures + test, ""};
 }
 
+// A verdict that rests on another behaviour, which failed.
+Outcome restsOn(const std::string& behaviour) {
+    return notJudged("rests on \"" + behaviour + "\", which fails");
+}
+
+// Whether each of the `runs` experiments of size n printed its 200 trees.
+bool printedAll(const std::vector<Experiment>& experiments, long long n, int runs) {
+    int complete = 0;
+    for (const Experiment& e : experiments) {
+        complete += e.n == n && e.numbered && e.heights.size() == 200 ? 1 : 0;
+    }
+    return complete == runs;
+}
+
 // The heights of the experiments with size n against the law at n.
 Outcome lawOf(const std::vector<Experiment>& experiments, long long n, int runs) {
     static const study::HeightLawTable laws =
@@ -142,18 +156,28 @@ Outcome summaries(const std::vector<Experiment>& experiments, Role role, const S
 constexpr double singleVisitMost = 60;
 constexpr double recomputingLeast = 25;
 
-Outcome ownHeightVerdict(const std::vector<double>& at100, const std::vector<double>& at1000, Role role) {
-    const double small = *std::min_element(at100.begin(), at100.end());
-    const double large = *std::min_element(at1000.begin(), at1000.end());
-    const double growth = large / std::max(small, 1e-6);
+// E's CPU time at each size, the fastest of its runs, and its wall-clock
+// time beside it for the reader.
+struct ExperimentTimes {
+    std::vector<double> cpu[2], wall[2];  // at n = 100, n = 1000
+};
+
+Outcome ownHeightVerdict(const ExperimentTimes& times, Role role) {
+    const auto fastest = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
+    const double small = fastest(times.cpu[0]), large = fastest(times.cpu[1]);
+    if (small <= 0) {
+        return notJudged("E's CPU time could not be read");
+    }
+    const double growth = large / small;
+    const double wallGrowth = fastest(times.wall[1]) / std::max(fastest(times.wall[0]), 1e-6);
     const bool slow = role == Role::Slow;
     const bool holds = slow ? growth >= recomputingLeast : growth <= singleVisitMost;
     const char* like = growth > singleVisitMost    ? "as with the recomputing height"
                        : growth < recomputingLeast ? "as with the single-visit height"
                                                    : "which either height may give";
-    char text[160];
-    std::snprintf(text, sizeof text, "E of 1000 dates %s, of 100 dates %s: %.0f times longer, ", duration(large).c_str(),
-                  duration(small).c_str(), growth);
+    char text[200];
+    std::snprintf(text, sizeof text, "E of 1000 dates %s of CPU, of 100 dates %s: %.0f times (%.0f by the wall clock), ",
+                  duration(large).c_str(), duration(small).c_str(), growth, wallGrowth);
     return {holds, text + std::string(like) +
                        (holds ? "" : slow ? ", where the slow program's E must recompute"
                                           : ", where the fast program's E must visit each node once"),
@@ -173,13 +197,16 @@ Check experimentCheck(const Program& program, const Budget& budget, const Summar
     // three of them run here: on two busy cores they took more than 60 s.
     // A deadline catches a hang, so it is generous.
     const auto deadline = budget.deadline(std::chrono::seconds(slow ? 180 : 60));
+    const std::vector<std::string> lawBehaviours{"E: 200 heights of n = 100 by the exact law",
+                                                 "E: 200 heights of n = 1000 by the exact law"};
     return {Group::Random, program.role,
-            {"E: 200 heights of n = 100 by the exact law", "E: 200 heights of n = 1000 by the exact law",
-             "E: the summary from the printed heights", "E measures with the program's own height"},
-            [deadline, command = program.command, role = program.role, runs = budget.experimentRuns, texts, lines] {
+            {lawBehaviours[0], lawBehaviours[1], "E: the summary from the printed heights",
+             "E measures with the program's own height"},
+            [deadline, command = program.command, role = program.role, runs = budget.experimentRuns, texts, lines,
+             behaviours = lawBehaviours] {
                 Dialogue d(command, lines.letterPrompt);
                 std::string output;
-                std::vector<double> seconds[2];
+                ExperimentTimes times;
                 bool answered = d.answer("", 1, deadline);
                 // The sizes take turns, so that a busy spell of the machine
                 // slows both alike rather than one size alone.
@@ -187,24 +214,33 @@ Check experimentCheck(const Program& program, const Budget& budget, const Summar
                     for (std::size_t k = 0; k < 2 && answered; ++k) {
                         answered = d.answer("e " + std::to_string(experimentSizes[k]) + "\n", 1, deadline);
                         output += d.reply();
-                        seconds[k].push_back(d.seconds());
+                        times.cpu[k].push_back(d.cpuSeconds());
+                        times.wall[k].push_back(d.seconds());
                     }
                 }
                 if (!answered) {
                     return std::vector<Outcome>(4, Outcome{false, "E did not end within " +
-                                                                      duration(deadline.count() / 1e3), ""});
+                                                                      duration(deadline.count() / 1e3) + d.ended(), ""});
                 }
                 const std::vector<Experiment> experiments = experimentsIn(output, lines);
-                return std::vector<Outcome>{lawOf(experiments, 100, runs), lawOf(experiments, 1000, runs),
-                                            summaries(experiments, role, texts),
-                                            ownHeightVerdict(seconds[0], seconds[1], role)};
+                std::vector<Outcome> outcomes{lawOf(experiments, 100, runs), lawOf(experiments, 1000, runs),
+                                              summaries(experiments, role, texts), ownHeightVerdict(times, role)};
+                // Its time means nothing when E did not print what it measured.
+                for (std::size_t k = 0; k < 2; ++k) {
+                    if (!printedAll(experiments, experimentSizes[k], runs)) {
+                        outcomes[3] = restsOn(behaviours[k]);
+                        break;
+                    }
+                }
+                return outcomes;
             },
             false, slow ? 7.0 * budget.experimentRuns : 1};
 }
 
 // Heights of E with n = 20, twice in one run, then once in a run started
-// a second later: a program seeded once from the clock gives different
-// heights each time (two equal runs of 200 heights by chance: never seen).
+// 1.1 s after the first ended: a program seeded once from the clock gives
+// different heights each time (two equal runs of 200 heights by chance:
+// never seen).
 Check seedCheck(const Program& program, const Budget& budget, const ExperimentTexts& lines) {
     const auto deadline = budget.deadline(std::chrono::seconds(20));
     return {Group::Random, program.role, {"seeded once from the clock: heights differ within a run and across runs"},
@@ -217,9 +253,10 @@ Check seedCheck(const Program& program, const Budget& budget, const ExperimentTe
                     }
                     return all;
                 };
-                const auto start = std::chrono::steady_clock::now();
+                // After the first run's end, which its seeding preceded, however
+                // slowly the machine started it.
                 const auto first = heightsOf("e 20\ne 20\nq\n");
-                std::this_thread::sleep_until(start + std::chrono::milliseconds(1100));
+                std::this_thread::sleep_for(std::chrono::milliseconds(1100));
                 const auto second = heightsOf("e 20\nq\n");
                 if (first.size() != 2 || second.size() != 1) {
                     return std::vector<Outcome>{{false, "E with n = 20 did not print its trees", ""}};
@@ -229,10 +266,10 @@ Check seedCheck(const Program& program, const Budget& budget, const ExperimentTe
                                                         "the source is seeded again for each", ""}};
                 }
                 if (first[0] == second[0]) {
-                    return std::vector<Outcome>{{false, "two runs 1.1 s apart printed the same 200 heights: "
-                                                        "the seed does not come from the clock", ""}};
+                    return std::vector<Outcome>{{false, "a run started 1.1 s after another ended printed the same "
+                                                        "200 heights: the seed does not come from the clock", ""}};
                 }
-                return std::vector<Outcome>{{true, "two E's in one run and a run 1.1 s later: three sets of heights",
+                return std::vector<Outcome>{{true, "two E's in one run and a run 1.1 s after it: three sets of heights",
                                              ""}};
             },
             false, 1.2};
@@ -304,7 +341,51 @@ Outcome cellsVerdict(const std::string& what, const std::vector<std::int64_t>& c
 
 // The dates T leaves, held to randomize's law: how many, by year (year 0
 // among them), by month, by day of each month (29 February at its rate).
-std::vector<Outcome> lawVerdicts(const std::vector<Listed>& dates, int count) {
+// A cell no correct program leaves empty but by the rarest chance (year 0
+// or year 32767, some 14 dates expected).
+std::optional<Outcome> emptyYear(const std::vector<std::int64_t>& years, std::size_t year, const ListedLaw& law) {
+    if (years[year] > 0) {
+        return std::nullopt;
+    }
+    const double due = law.byYear.expected[year];
+    return Outcome{false, "no date of year " + std::to_string(year) + " listed, " + withDecimals(due, 1) +
+                              " expected (a false alarm once in " + withDecimals(std::exp(due) / 1e6, 1) +
+                              " million runs)", ""};
+}
+
+// The extreme cells of randomize's law, each a test of its own: the top
+// year, December, and the 31st of each long month, where a draw taken
+// modulo one too few never lands.
+Outcome extremesVerdict(const std::vector<std::int64_t>& years, const std::vector<std::int64_t>& months,
+                        const std::vector<std::int64_t>& days, const ListedLaw& law) {
+    if (const auto empty = emptyYear(years, 32767, law)) {
+        return *empty;
+    }
+    const Outcome december = countVerdict("December", static_cast<double>(months[11]), law.byMonth.expected[11],
+                                          law.byMonth.variance[11], "");
+    if (!december.holds) {
+        return december;
+    }
+    std::string days31;
+    for (const int month : {1, 3, 5, 7, 8, 10, 12}) {
+        const std::size_t cell = dayCell(month, 31);
+        const Outcome o = countVerdict("the 31st of month " + std::to_string(month), static_cast<double>(days[cell]),
+                                       law.byDay.expected[cell], law.byDay.variance[cell], "");
+        if (!o.holds) {
+            return o;
+        }
+        days31 += (days31.empty() ? "" : ", ") + grouped(days[cell]);
+    }
+    return {true, "year 32767: " + grouped(years[32767]) + " listed; " + december.evidence +
+                      "; the 31st of each long month: " + days31 + " listed, " +
+                      grouped(std::llround(law.byDay.expected[dayCell(1, 31)])) + " expected each", ""};
+}
+
+// The dates T leaves, held to randomize's law: how many, by year (year 0
+// among them), by month, by day of each month (29 February at its rate),
+// and the extreme cells. The law's rows rest on the count: with the count
+// wrong, the dates are not T's.
+std::vector<Outcome> lawVerdicts(const std::vector<Listed>& dates, int count, const std::string& countBehaviour) {
     static const ListedLaw law = listedLaw(count);
     std::vector<std::int64_t> years(law.byYear.expected.size()), months(12), days(law.byDay.expected.size());
     double leapDays = 0;
@@ -320,12 +401,10 @@ std::vector<Outcome> lawVerdicts(const std::vector<Listed>& dates, int count) {
     Outcome batches = countVerdict("after T's insertions less its removals that hit",
                                    static_cast<double>(dates.size()), law.total, law.variance,
                                    ": T's removals are not as they must be (skipped, or removing more than their date)");
-    Outcome byYear = cellsVerdict("years 0 to 32767", years, law.byYear);
-    if (years[0] == 0) {
-        const double due = law.byYear.expected[0];
-        byYear = {false, "no date of year 0 listed, " + withDecimals(due, 1) + " expected (a false alarm once in " +
-                             withDecimals(std::exp(due) / 1e6, 1) + " million runs)", ""};
+    if (!batches.holds) {
+        return {batches, restsOn(countBehaviour), restsOn(countBehaviour), restsOn(countBehaviour)};
     }
+    Outcome byYear = emptyYear(years, 0, law).value_or(cellsVerdict("years 0 to 32767", years, law.byYear));
     Outcome byMonth = cellsVerdict("months", months, law.byMonth);
     Outcome byDay = cellsVerdict("days of each month", days, law.byDay);
     const Outcome leap = countVerdict("29 February", leapDays, law.leapDays, law.leapDays, "");
@@ -334,26 +413,35 @@ std::vector<Outcome> lawVerdicts(const std::vector<Listed>& dates, int count) {
     } else {
         byDay.evidence += "; " + leap.evidence;
     }
-    return {batches, byYear, {byMonth.holds && byDay.holds, byMonth.evidence + "; " + byDay.evidence, ""}};
+    return {batches, byYear, {byMonth.holds && byDay.holds, byMonth.evidence + "; " + byDay.evidence, ""},
+            extremesVerdict(years, months, days, law)};
 }
 
 Check timeTestCheck(const Program& program, const Budget& budget) {
     const int count = budget.timeTestCount;
     const std::string typed = "i 5 5 99999\nt " + std::to_string(count) + "\nd\nq\n";
     const auto deadline = budget.deadline(std::chrono::seconds(60));
-    return {Group::Random, program.role,
-            {"T then D: random dates, ascending, the old tree gone",
-             "T's two batches: as many listed as insertions less removals leave",
-             "randomize's years: 0 to 32767, year 0 among them, uniform",
-             "randomize's months and days by their law, 29 February in leap years"},
-            [typed, count, deadline, command = program.command] {
+    const std::vector<std::string> behaviours{
+        "T then D: random dates, ascending, the old tree gone",
+        "T's two batches: as many listed as insertions less removals leave",
+        "randomize's years: 0 to 32767, year 0 among them, uniform",
+        "randomize's months and days by their law, 29 February in leap years",
+        "randomize's extreme cells: year 32767, December, the 31st of each long month"};
+    return {Group::Random, program.role, behaviours,
+            [typed, count, deadline, command = program.command, behaviours] {
                 const Transcript run = transcriptOf(command, typed, deadline, 256 << 20);
                 if (const auto why = stoppedRun(run)) {
-                    return std::vector<Outcome>(4, Outcome{false, *why, ""});
+                    return std::vector<Outcome>(behaviours.size(), Outcome{false, *why, ""});
                 }
                 const std::vector<Listed> dates = listedDates(run.output);
-                std::vector<Outcome> outcomes{listingVerdict(dates)};
-                for (Outcome& o : lawVerdicts(dates, count)) {
+                const Outcome listing = listingVerdict(dates);
+                if (!listing.holds) {
+                    std::vector<Outcome> outcomes(behaviours.size(), restsOn(behaviours[0]));
+                    outcomes[0] = listing;
+                    return outcomes;
+                }
+                std::vector<Outcome> outcomes{listing};
+                for (Outcome& o : lawVerdicts(dates, count, behaviours[1])) {
                     outcomes.push_back(std::move(o));
                 }
                 return outcomes;
@@ -361,11 +449,48 @@ Check timeTestCheck(const Program& program, const Budget& budget) {
             false, 2.0 * count / 500'000};
 }
 
+// T of small counts, each then listed by D: exactly that many dates, but
+// for the chance of a date drawn twice or removed (one less, some 2 in
+// 100,000 runs at 10), so that one date too many or too few cannot hide in
+// the large T's noise.
+Check smallTimeTestCheck(const Program& program, const Budget& budget, std::string displayHeader,
+                         std::string letterPrompt) {
+    const auto deadline = budget.deadline(std::chrono::seconds(20));
+    return {Group::Random, program.role, {"T of 1, 2 and 10, then D: that many dates"},
+            [deadline, command = program.command, displayHeader, letterPrompt] {
+                const int counts[] = {1, 2, 10};
+                const Transcript run = transcriptOf(command, "t 1\nd\nt 2\nd\nt 10\nd\nq\n", deadline, 1 << 20);
+                if (const auto why = stoppedRun(run)) {
+                    return std::vector<Outcome>{{false, *why, ""}};
+                }
+                std::size_t at = 0;
+                std::string seen;
+                for (const int count : counts) {
+                    at = run.output.find(displayHeader, at);
+                    if (at == std::string::npos) {
+                        return std::vector<Outcome>{{false, "no listing after T of " + std::to_string(count), ""}};
+                    }
+                    const std::size_t end = std::min(run.output.find(letterPrompt, at), run.output.size());
+                    const auto listed = static_cast<long long>(listedDates(run.output.substr(at, end - at)).size());
+                    if (listed != count && listed != count - 1) {
+                        return std::vector<Outcome>{{false, "T of " + std::to_string(count) + ": " + grouped(listed) +
+                                                                " listed, " + std::to_string(count) + " due", ""}};
+                    }
+                    seen += (seen.empty() ? "" : ", ") + grouped(listed);
+                    at = end;
+                }
+                return std::vector<Outcome>{{true, "T of 1, 2 and 10: " + seen + " listed", ""}};
+            },
+            false, 0.1};
+}
+
 }  // namespace
 
 std::vector<Check> randomChecks(const SessionTable& table, const Program& program, const Budget& budget) {
     const ExperimentTexts lines = experimentTexts(table, program.role);
+    const std::string role(nameOf(program.role));
     return {experimentCheck(program, budget, summaryTexts(table, program.role), lines), timeTestCheck(program, budget),
+            smallTimeTestCheck(program, budget, table.text(role, "displayHeader"), table.text(role, "letterPrompt")),
             seedCheck(program, budget, lines)};
 }
 

@@ -34,22 +34,6 @@ RequiredMatch matchRequired(std::string_view output, const TableSession& session
     return m;
 }
 
-std::string glimpse(std::string_view bytes, std::size_t most) {
-    std::string s;
-    for (const char c : bytes.substr(0, most)) {
-        if (c == '\n') {
-            s += "\\n";
-        } else if (c == '\t' || (c >= ' ' && c != '\x7f')) {
-            s += c;
-        } else {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned char>(c));
-            s += escape;
-        }
-    }
-    return bytes.size() > most ? s + "..." : s;
-}
-
 namespace {
 
 bool blank(char c) {

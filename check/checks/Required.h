@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "check/run/Difference.h"
 #include "check/table/SessionTable.h"
 
 namespace check {
@@ -24,8 +25,6 @@ struct RequiredMatch {
 
 RequiredMatch matchRequired(std::string_view output, const TableSession& session);
 
-// A few bytes of output as they can be read on one line: "[QUIT]:\n..."
-std::string glimpse(std::string_view bytes, std::size_t most = 40);
 
 // The prompts after which a program reads: a letter, or a figure.
 struct Prompts {

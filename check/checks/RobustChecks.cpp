@@ -1,9 +1,11 @@
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <span>
 
 #include "check/checks/Checks.h"
 #include "check/checks/Dialogue.h"
+#include "check/checks/Required.h"
 
 namespace check {
 namespace {
@@ -34,7 +36,7 @@ Check endsCheck(const Program& program, const Budget& budget, std::string behavi
                     return std::vector<Outcome>{{false, *why, ""}};
                 }
                 const std::string size = grouped(static_cast<long long>(run.output.size())) + " bytes";
-                Outcome o{true, "ended, " + describeStatus(run.status) + ", " + size, ""};
+                Outcome o{true, "ended, " + run.ending + ", " + size, ""};
                 o.notes.emplace_back("end of input", "the run ends, " + describeStatus(run.status));
                 return std::vector<Outcome>{o};
             },
@@ -52,8 +54,8 @@ struct Waiting {
 // the deadline passes; Data when it wrote past the limit.
 Process::Read readUntilQuiet(Process& p, std::chrono::steady_clock::time_point end, milliseconds quiet) {
     Process::Read r = Process::Read::Data;
-    while ((r = p.readSome(std::min(end, std::chrono::steady_clock::now() + quiet))) == Process::Read::Data) {
-        if (p.output().size() > writeLimit) {
+    while ((r = p.readSome(std::min(end, std::chrono::steady_clock::now() + quiet), false)) == Process::Read::Data) {
+        if (p.writtenAfterInput() > writeLimit) {
             break;
         }
     }
@@ -63,10 +65,10 @@ Process::Read readUntilQuiet(Process& p, std::chrono::steady_clock::time_point e
 // The run ended on its own, after D or before the menu came back.
 Outcome endedVerdict(Process& p, milliseconds deadline, bool listed) {
     const int status = p.wait(deadline);
-    if (status >= Process::signalled) {
-        return {false, describeStatus(status), ""};
+    if (status >= Process::signalled || p.limitHit()) {
+        return {false, p.describe(status), ""};
     }
-    Outcome o{true, "the run ended, " + describeStatus(status) +
+    Outcome o{true, "the run ended, " + p.describe(status) +
                         (listed ? ", after D" : ", before the menu came back: the tree is lost"), ""};
     o.notes.emplace_back("a bad number", "the run ends (the tree is lost)");
     return o;
@@ -116,6 +118,9 @@ Outcome drivenVerdict(const Command& command, const RobustCase& robust, const Te
             return endedVerdict(p, deadline, listedFrom != std::string::npos);
         }
         if (std::chrono::steady_clock::now() >= end) {
+            if (command.patience) {
+                command.patience->lose();
+            }
             return {false, "no answer within the deadline, after " + bytes, ""};
         }
         const Waiting* w = waitingAt(p.output(), prompts);
@@ -167,14 +172,16 @@ std::string chainInsertions(int first, int last) {
 // Types the chain 1/1/1 to 1/1/`dates`; what went wrong, if anything.
 std::optional<Outcome> typeChain(Dialogue& d, const Budget& budget, int dates) {
     // Typing a chain costs the square of its length: a tenth of it, timed,
-    // sets the deadline of the rest.
+    // sets the deadline of the rest, up to five minutes.
     if (!d.answer(chainInsertions(1, dates / 10), static_cast<std::size_t>(dates / 10) + 1,
                   budget.deadline(milliseconds(120'000)), false)) {
-        return Outcome{false, "no answer to the first " + grouped(dates / 10) + " dates within the deadline", ""};
+        return Outcome{false, "no answer to the first " + grouped(dates / 10) + " dates within the deadline" + d.ended(), ""};
     }
-    const auto rest = budget.deadline(milliseconds(60'000)) + milliseconds(static_cast<long long>(400'000 * d.seconds()));
+    // Bounded, so that a program slower than any correct one costs at most that.
+    const auto rest = std::min(budget.deadline(milliseconds(60'000)) + milliseconds(static_cast<long long>(400'000 * d.seconds())),
+                               budget.deadline(milliseconds(300'000)));
     if (!d.answer(chainInsertions(dates / 10 + 1, dates), static_cast<std::size_t>(dates - dates / 10), rest, false)) {
-        return Outcome{false, "no answer to all " + grouped(dates) + " dates within " + duration(rest.count() / 1e3), ""};
+        return Outcome{false, "no answer to all " + grouped(dates) + " dates within " + duration(rest.count() / 1e3) + d.ended(), ""};
     }
     return std::nullopt;
 }
@@ -216,7 +223,7 @@ Outcome chainVerdict(const Program& program, const Texts& texts, const Budget& b
     const bool ended = d.process().readToEnd(shortly);
     const int status = d.process().wait(shortly);
     if (!ended || status != 1 || !d.reply().ends_with(texts.quit)) {
-        return {false, "Q with the chain in place: " + describeStatus(status) +
+        return {false, "Q with the chain in place: " + d.process().describe(status) +
                            (d.reply().ends_with(texts.quit) ? "" : ", without its text at the end") + ", 1 is due", ""};
     }
     return {true, grouped(dates) + " dates listed in order" + (program.role == Role::Fast ? ", H " + grouped(dates) : "") +
@@ -238,15 +245,20 @@ Outcome promptsVerdict(const Program& program, const Texts& t, const Budget& bud
         ++step;
         if (!p.readUntil(prompt, deadline)) {
             const std::string& out = p.output();
-            return {false, "step " + std::to_string(step) + ": \"" + std::string(prompt) + "\" did not arrive",
-                    "the output ends:\n" + out.substr(out.size() - std::min<std::size_t>(out.size(), 300))};
+            // Still running, its input all read: it waits for an answer to a
+            // prompt it has not let out.
+            const bool waiting = p.running() && p.unread() == 0;
+            return {false, "step " + std::to_string(step) + ": \"" + glimpse(prompt) + "\" did not arrive" +
+                               (waiting ? " while the program waits for its answer: is its output flushed before "
+                                          "it reads?" : ""),
+                    "the output ends:\n" + glimpse(out.substr(out.size() - std::min<std::size_t>(out.size(), 300)), 300)};
         }
         p.send(typed);
     }
     const bool ended = p.readToEnd(deadline);
     const int status = p.wait(deadline);
     return {ended && status >= 0 && status < Process::signalled,
-            std::to_string(step) + " prompts each arrived before the answer was sent; " + describeStatus(status), ""};
+            std::to_string(step) + " prompts each arrived before the answer was sent; " + p.describe(status), ""};
 }
 
 }  // namespace

@@ -1,20 +1,35 @@
 #include "check/checks/Runner.h"
 
 #include <algorithm>
-#include <atomic>
 #include <exception>
+#include <iostream>
+#include <mutex>
 #include <thread>
+
+#include "check/run/Process.h"
 
 namespace check {
 namespace {
 
-Result runOne(const Check& check) {
+Result runOne(const Check& check, const std::atomic<bool>& interrupted) {
     const auto start = std::chrono::steady_clock::now();
     std::vector<Outcome> outcomes;
-    try {
-        outcomes = check.run();
-    } catch (const std::exception& e) {
-        outcomes.assign(check.behaviours.size(), Outcome{false, e.what(), ""});
+    if (interrupted) {
+        outcomes.assign(check.behaviours.size(), notJudged("interrupted before it ran"));
+    } else {
+        try {
+            outcomes = check.run();
+        } catch (const ProgramFault& e) {
+            outcomes.assign(check.behaviours.size(), Outcome{false, e.what(), ""});
+        } catch (const std::exception& e) {
+            // bst-check's own fault, never the program's: said where it
+            // can be reported, and no library's words in the report.
+            std::cerr << "bst-check: unresolved: " << check.behaviours.front() << ": " << e.what() << '\n';
+            outcomes.assign(check.behaviours.size(), unresolved());
+        }
+        if (interrupted) {
+            outcomes.assign(check.behaviours.size(), notJudged("interrupted while it ran"));
+        }
     }
     outcomes.resize(check.behaviours.size(), Outcome{false, "no verdict", ""});
     return {&check, std::move(outcomes), std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()};
@@ -22,7 +37,8 @@ Result runOne(const Check& check) {
 
 }  // namespace
 
-std::vector<Result> runChecks(const std::vector<Check>& checks, unsigned jobs) {
+std::vector<Result> runChecks(const std::vector<Check>& checks, unsigned jobs,
+                              const std::function<void(const Result&)>& done, const std::atomic<bool>& interrupted) {
     std::vector<Result> results(checks.size());
     std::vector<std::size_t> shared, alone;
     for (std::size_t i = 0; i < checks.size(); ++i) {
@@ -30,12 +46,18 @@ std::vector<Result> runChecks(const std::vector<Check>& checks, unsigned jobs) {
     }
     std::stable_sort(shared.begin(), shared.end(),
                      [&](std::size_t a, std::size_t b) { return checks[a].seconds > checks[b].seconds; });
+    std::mutex reporting;
+    const auto runAndReport = [&](std::size_t i) {
+        results[i] = runOne(checks[i], interrupted);
+        const std::lock_guard lock(reporting);
+        done(results[i]);
+    };
     std::atomic<std::size_t> next = 0;
     std::vector<std::thread> workers;
     for (unsigned w = 0; w < std::max(jobs, 1U); ++w) {
         workers.emplace_back([&] {
             for (std::size_t k; (k = next++) < shared.size();) {
-                results[shared[k]] = runOne(checks[shared[k]]);
+                runAndReport(shared[k]);
             }
         });
     }
@@ -43,7 +65,7 @@ std::vector<Result> runChecks(const std::vector<Check>& checks, unsigned jobs) {
         w.join();
     }
     for (const std::size_t i : alone) {
-        results[i] = runOne(checks[i]);
+        runAndReport(i);
     }
     return results;
 }

@@ -1,5 +1,7 @@
 #include "check/report/TextReport.h"
 
+#include "check/report/Printable.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -47,7 +49,7 @@ void writeNotes(std::ostream& out, const std::vector<Result>& results) {
     for (const Result& r : results) {
         for (const Outcome& o : r.outcomes) {
             for (const auto& [choice, handling] : o.notes) {
-                ++seen[std::string(nameOf(r.check->role)) + "  " + choice][handling];
+                ++seen[std::string(nameOf(r.check->role)) + "  " + choice][printable(handling, false)];
             }
         }
     }
@@ -62,71 +64,67 @@ void writeNotes(std::ostream& out, const std::vector<Result>& results) {
     }
 }
 
-// A difference that many behaviours share (a typo in a menu) is shown
-// once, under the first, with the others named: the behaviours that
-// failed with each difference, in order.
-using Sharing = std::map<std::string_view, std::vector<std::string_view>>;
-
-Sharing sharingOf(const std::vector<Result>& results) {
-    Sharing sharing;
-    for (const Result& r : results) {
-        for (std::size_t i = 0; i < r.outcomes.size(); ++i) {
-            if (!r.outcomes[i].holds && !r.outcomes[i].detail.empty()) {
-                sharing[r.outcomes[i].detail].push_back(r.check->behaviours[i]);
-            }
-        }
-    }
-    return sharing;
-}
-
-// The lines that show a failure, under its row; `same`: the behaviours
-// that failed with this difference.
-void writeDetail(std::ostream& out, const Outcome& o, std::string_view behaviour,
-                 const std::vector<std::string_view>& same) {
-    if (same.front() != behaviour) {
-        out << "    the same difference as under \"" << same.front() << "\"\n";
-        indented(out, o.typed);
-        return;
-    }
-    indented(out, o.detail);
-    indented(out, o.typed);
-    if (same.size() > 1) {
-        out << "    the same difference in " << same.size() - 1 << " more:";
-        for (std::size_t k = 1; k < same.size(); ++k) {
-            out << (k == 1 ? " \"" : ", \"") << same[k] << '"';
-        }
-        out << '\n';
-    }
-}
-
 }  // namespace
+
+TableWriter::TableWriter(std::ostream& out, const std::vector<const Check*>& checks)
+    : out_(out), width_(widestBehaviour(checks)) {
+    row(out_, "group", "program", "behaviour", width_);
+    out_ << "verdict     evidence\n";
+}
+
+void TableWriter::rows(const Result& r) {
+    for (std::size_t i = 0; i < r.outcomes.size(); ++i) {
+        const Outcome& o = r.outcomes[i];
+        const std::string& behaviour = r.check->behaviours[i];
+        row(out_, nameOf(r.check->group), nameOf(r.check->role), behaviour, width_);
+        const Verdict v = verdictOf(o);
+        const char* const words[] = {"holds       ", "FAILS       ", "not judged  ", "UNRESOLVED  "};
+        out_ << words[static_cast<int>(v)] << printable(o.evidence, false) << '\n';
+        if (v != Verdict::Fails || o.detail.empty()) {
+            continue;
+        }
+        const auto [shown, first] = shownUnder_.try_emplace(o.detail, behaviour);
+        if (first) {
+            indented(out_, printable(o.detail));
+        } else {
+            out_ << "    the same difference as under \"" << shown->second << "\"\n";
+        }
+        indented(out_, printable(o.typed));
+    }
+    out_.flush();
+}
+
+void TableWriter::end(const std::vector<Result>& results, double seconds) {
+    writeNotes(out_, results);
+    out_ << '\n' << countLine(results, seconds) << '\n';
+}
+
+std::string countLine(const std::vector<Result>& results, double seconds) {
+    int counts[4] = {0, 0, 0, 0};
+    for (const Result& r : results) {
+        for (const Outcome& o : r.outcomes) {
+            ++counts[static_cast<int>(verdictOf(o))];
+        }
+    }
+    const int holds = counts[0], fails = counts[1], unjudged = counts[2], unresolved = counts[3];
+    char time[32];
+    std::snprintf(time, sizeof time, "%.1f s", seconds);
+    return std::to_string(holds + fails + unjudged + unresolved) + " behaviours checked in " + time + ": " +
+           std::to_string(holds) + " hold, " + std::to_string(fails) + (fails == 1 ? " fails" : " fail") +
+           (unjudged > 0 ? ", " + std::to_string(unjudged) + " not judged" : "") +
+           (unresolved > 0 ? ", " + std::to_string(unresolved) + " unresolved" : "");
+}
 
 void writeTable(std::ostream& out, const std::vector<Result>& results, double seconds) {
     std::vector<const Check*> checks;
     for (const Result& r : results) {
         checks.push_back(r.check);
     }
-    const std::size_t width = widestBehaviour(checks);
-    row(out, "group", "program", "behaviour", width);
-    out << "verdict  evidence\n";
-    const Sharing sharing = sharingOf(results);
-    int holds = 0, fails = 0;
+    TableWriter table(out, checks);
     for (const Result& r : results) {
-        for (std::size_t i = 0; i < r.outcomes.size(); ++i) {
-            const Outcome& o = r.outcomes[i];
-            row(out, nameOf(r.check->group), nameOf(r.check->role), r.check->behaviours[i], width);
-            out << (o.holds ? "holds    " : "FAILS    ") << o.evidence << '\n';
-            if (!o.holds && !o.detail.empty()) {
-                writeDetail(out, o, r.check->behaviours[i], sharing.at(o.detail));
-            }
-            (o.holds ? holds : fails) += 1;
-        }
+        table.rows(r);
     }
-    writeNotes(out, results);
-    char time[32];
-    std::snprintf(time, sizeof time, "%.1f s", seconds);
-    out << '\n' << holds + fails << " behaviours checked in " << time << ": " << holds << " hold, " << fails
-        << (fails == 1 ? " fails\n" : " fail\n");
+    table.end(results, seconds);
 }
 
 void writeList(std::ostream& out, const std::vector<Check>& checks) {

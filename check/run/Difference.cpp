@@ -71,4 +71,20 @@ std::string differenceOf(std::string_view actual, std::string_view expected) {
            excerpt(expected, from, first, line) + "actual:\n" + excerpt(actual, from, first, line);
 }
 
+std::string glimpse(std::string_view bytes, std::size_t most) {
+    std::string s;
+    for (const char c : bytes.substr(0, most)) {
+        if (c == '\n') {
+            s += "\\n";
+        } else if (c == '\t' || (c >= ' ' && c != '\x7f')) {
+            s += c;
+        } else {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned char>(c));
+            s += escape;
+        }
+    }
+    return bytes.size() > most ? s + "..." : s;
+}
+
 }  // namespace check

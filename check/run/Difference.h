@@ -11,4 +11,7 @@ namespace check {
 // outputs of many megabytes, where a whole diff would not.
 std::string differenceOf(std::string_view actual, std::string_view expected);
 
+// A few bytes of output as they can be read on one line: "[QUIT]:\n..."
+std::string glimpse(std::string_view bytes, std::size_t most = 40);
+
 }  // namespace check

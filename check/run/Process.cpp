@@ -2,33 +2,37 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pthread.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <stdexcept>
-#include <thread>
+#include <ctime>
+#include <fstream>
+
+#include "check/run/Difference.h"
+#include "check/run/Folder.h"
+#include "check/run/Isolation.h"
 
 namespace check {
 namespace {
 
-// The programs running, each the leader of its own process group; 0 marks
-// a free slot. Atomics, so that a signal handler may read them.
-std::atomic<pid_t> running[1024];
-// Programs being started on some thread, between fork and track. The
-// ending signal may be handled on another thread than the one starting
-// (that one holds it back): endAllPrograms waits for them, and once it has
-// begun no program is started.
-std::atomic<int> starting{0};
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t errorsKept = 64 * 1024;  // of a program's standard error; the rest is read and dropped
+
+// The shepherds running, 0 marking a free slot: atomics, so that an
+// interruption may end them from any thread.
+std::atomic<pid_t> shepherds[1024];
 std::atomic<bool> ending{false};
 
 void track(pid_t pid) {
-    for (std::atomic<pid_t>& slot : running) {
+    for (std::atomic<pid_t>& slot : shepherds) {
         pid_t free = 0;
         if (slot.compare_exchange_strong(free, pid)) {
             return;
@@ -37,7 +41,7 @@ void track(pid_t pid) {
 }
 
 void untrack(pid_t pid) {
-    for (std::atomic<pid_t>& slot : running) {
+    for (std::atomic<pid_t>& slot : shepherds) {
         pid_t held = pid;
         if (slot.compare_exchange_strong(held, 0)) {
             return;
@@ -45,151 +49,337 @@ void untrack(pid_t pid) {
     }
 }
 
-void closeBoth(int fds[2]) {
-    close(fds[0]);
-    close(fds[1]);
+void nonBlocking(int fd) {
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
 }
 
-// In the child: the pipes on standard input and output, a process group
-// of its own (a launcher's helpers end with it), then the command. A
-// failed exec sends its errno through `report`, which closes on success.
-[[noreturn]] void becomeCommand(const Command& command, int in[2], int out[2], int report[2]) {
-    setpgid(0, 0);
-    dup2(in[0], STDIN_FILENO);
-    dup2(out[1], STDOUT_FILENO);
-    closeBoth(in);
-    closeBoth(out);
-    close(report[0]);
-    std::vector<char*> argv;
-    for (const std::string& word : command.words) {
-        argv.push_back(const_cast<char*>(word.c_str()));
+// The three pipes: the program's ends (0: its input's reading end, 1 and 2
+// the writing ends of its output and errors) and ours.
+struct Pipes {
+    int theirs[3] = {-1, -1, -1};
+    int ours[3] = {-1, -1, -1};
+
+    Pipes() {
+        for (int i = 0; i < 3; ++i) {
+            int p[2];
+            if (pipe2(p, O_CLOEXEC) != 0) {
+                closeAll();
+                throw std::runtime_error(std::string("pipe failed: ") + std::strerror(errno));
+            }
+            theirs[i] = i == 0 ? p[0] : p[1];
+            ours[i] = i == 0 ? p[1] : p[0];
+            nonBlocking(ours[i]);
+        }
     }
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    const int error = errno;
-    [[maybe_unused]] const ssize_t sent = write(report[1], &error, sizeof error);
-    _exit(127);
+    void closeTheirs() {
+        for (int& fd : theirs) {
+            if (fd >= 0) {
+                close(fd);
+            }
+            fd = -1;
+        }
+    }
+    void closeAll() {
+        closeTheirs();
+        for (int& fd : ours) {
+            if (fd >= 0) {
+                close(fd);
+            }
+            fd = -1;
+        }
+    }
+};
+
+// Milliseconds from now to `until`, rounded up, for poll.
+int msUntil(Clock::time_point until) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+    return static_cast<int>(std::clamp<long long>(left, 0, 1 << 30));
 }
 
-// Forks the child and tracks it; -1 when fork fails or the programs are
-// ending. The signals that end every program are held until the child is
-// tracked: one arriving between fork and track would leave it behind.
-pid_t startTracked(const Command& command, int in[2], int out[2], int report[2]) {
-    sigset_t held, before;
-    sigemptyset(&held);
-    for (const int s : {SIGINT, SIGTERM, SIGHUP}) {
-        sigaddset(&held, s);
-    }
-    pthread_sigmask(SIG_BLOCK, &held, &before);
-    ++starting;
-    const pid_t pid = ending ? -1 : fork();
-    if (pid == 0) {
-        pthread_sigmask(SIG_SETMASK, &before, nullptr);
-        becomeCommand(command, in, out, report);
-    }
-    if (pid > 0) {
-        // Also here, so that the group exists before anyone may signal it.
-        setpgid(pid, pid);
-        track(pid);
-    }
-    --starting;
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    return pid;
+std::string duration(std::chrono::milliseconds ms) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3g s", static_cast<double>(ms.count()) / 1e3);
+    return text;
+}
+
+std::string stalledText(std::chrono::milliseconds quiet) {
+    return "stalled: nothing read or written for " + duration(quiet) +
+           ", as in an earlier run that waited its whole deadline";
 }
 
 }  // namespace
 
-Process::Process(const Command& command) : crlf_(command.crlf) {
+std::vector<std::string> environmentFor(const std::string& folder, const std::vector<std::string>& extra) {
+    const char* path = std::getenv("PATH");
+    std::vector<std::string> env{std::string("PATH=") + (path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin"),
+                                 "HOME=" + folder, "TMPDIR=" + folder, "LANG=C"};
+    env.insert(env.end(), extra.begin(), extra.end());
+    return env;
+}
+
+Process::Process(const Command& command) : command_(command), lastProgress_(Clock::now()) {
     if (command.words.empty()) {
         throw std::runtime_error("no command to start");
     }
-    // A program that exits early must be reported, not end this one by SIGPIPE.
-    signal(SIGPIPE, SIG_IGN);
-    // Close on exec: a program started by another thread meanwhile must
-    // not hold this one's input open.
-    int in[2], out[2], report[2];
-    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(report, O_CLOEXEC) != 0) {
-        throw std::runtime_error("pipe failed");
+    const std::optional<std::string> path = executablePath(command.words.front());
+    if (!path) {
+        throw ProgramFault("cannot start " + command.words.front() + ": not found, or not executable");
     }
-    pid_ = startTracked(command, in, out, report);
-    if (pid_ < 0) {
-        throw std::runtime_error("fork failed");
+    std::vector<std::string> words = command.words;
+    words.front() = *path;
+    std::vector<std::string> environment;
+    std::string folder;
+    if (command.contained) {
+        folder_ = std::make_unique<RunFolder>();
+        folder = folder_->path();
+        environment = environmentFor(folder, command.environment);
+        if (!command.bubblewrap.empty()) {
+            words = isolated(command.bubblewrap, folder, words);
+        }
+    } else {
+        for (char** variable = environ; *variable != nullptr; ++variable) {
+            environment.emplace_back(*variable);
+        }
     }
-    close(in[0]);
-    close(out[1]);
-    close(report[1]);
-    toChild_ = in[1];
-    fromChild_ = out[0];
-    int error = 0;
-    const ssize_t n = read(report[0], &error, sizeof error);
-    close(report[0]);
-    if (n == sizeof error) {
+    Pipes pipes;
+    const Launch launch{words, environment, folder, command.contained, command.contained ? resourceLimits(command.limits) : ResourceLimits{},
+                        pipes.theirs[0], pipes.theirs[1], pipes.theirs[2]};
+    if (ending) {
+        pipes.closeAll();
+        throw std::runtime_error("interrupted");
+    }
+    // The interruption's signals are held by every thread but the one
+    // that waits for them, so a shepherd is tracked before it can be missed.
+    shepherd_ = startShepherd(launch);
+    track(shepherd_.pid);
+    pipes.closeTheirs();
+    toChild_ = pipes.ours[0];
+    fromChild_ = pipes.ours[1];
+    errorsFrom_ = pipes.ours[2];
+    Report first{};
+    const bool told = read(shepherd_.reports, &first, sizeof first) == sizeof first;
+    if (!told || first.kind != Report::Started) {
         end();
-        close(toChild_);
-        close(fromChild_);
-        throw std::runtime_error("cannot start " + command.words.front() + ": " + std::strerror(error));
+        throw ProgramFault("cannot start " + command.words.front() + ": " + std::strerror(told ? first.value : ECHILD));
     }
+    program_ = first.value;
+    nonBlocking(shepherd_.reports);
 }
 
 Process::~Process() {
     end();
-    closeInput();
-    if (fromChild_ >= 0) {
-        close(fromChild_);
-    }
 }
 
-// Kills the program and its group, which also frees a thread blocked in
-// send; the pipes stay open until destruction.
+// Ends the program and all it started, through its shepherd, and removes
+// its folder.
 void Process::end() {
-    if (pid_ > 0) {
-        kill(-pid_, SIGKILL);
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-        untrack(pid_);
-        pid_ = -1;
+    if (shepherd_.pid > 0) {
+        close(shepherd_.control);
+        // The shepherd's last report, if the program ended meanwhile, then
+        // the end of its reports when it is done.
+        for (const auto until = Clock::now() + std::chrono::seconds(5);;) {
+            pollfd p{shepherd_.reports, POLLIN, 0};
+            if (poll(&p, 1, msUntil(until)) <= 0) {
+                kill(shepherd_.pid, SIGKILL);
+                break;
+            }
+            Report r{};
+            const ssize_t n = read(shepherd_.reports, &r, sizeof r);
+            if (n == sizeof r && r.kind == Report::Ended && !ended_) {
+                ended(r);
+            } else if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+                break;
+            }
+        }
+        waitpid(shepherd_.pid, nullptr, 0);
+        untrack(shepherd_.pid);
+        close(shepherd_.reports);
+        shepherd_.pid = -1;
     }
+    for (int* fd : {&toChild_, &fromChild_, &errorsFrom_}) {
+        if (*fd >= 0) {
+            close(*fd);
+            *fd = -1;
+        }
+    }
+    folder_.reset();
 }
 
 void Process::send(std::string_view text) {
-    while (!text.empty() && toChild_ >= 0) {
-        const ssize_t n = write(toChild_, text.data(), text.size());
-        if (n <= 0) {
-            return;
-        }
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
+    queued_.append(text);
+    pump();
 }
 
 void Process::closeInput() {
-    if (toChild_ >= 0) {
+    closeQueued_ = true;
+    pump();
+}
+
+// Writes what the pipe takes of the queued input, without waiting.
+void Process::pump() {
+    while (!queued_.empty() && toChild_ >= 0) {
+        const ssize_t n = write(toChild_, queued_.data(), std::min<std::size_t>(queued_.size(), 1 << 16));
+        if (n > 0) {
+            queued_.erase(0, static_cast<std::size_t>(n));
+            progress();
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && errno == EAGAIN) {
+            return;
+        } else {
+            queued_.clear();  // it closed its input
+        }
+    }
+    if (queued_.empty() && closeQueued_ && toChild_ >= 0) {
         close(toChild_);
         toChild_ = -1;
     }
 }
 
-Process::Read Process::readSome(std::chrono::steady_clock::time_point deadline) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    pollfd p{fromChild_, POLLIN, 0};
-    if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) {
-        return Read::Timeout;
+std::size_t Process::unread() const {
+    int inPipe = 0;
+    if (toChild_ >= 0 && ioctl(toChild_, FIONREAD, &inPipe) != 0) {
+        inPipe = 0;
+    }
+    return queued_.size() + static_cast<std::size_t>(std::max(inPipe, 0));
+}
+
+void Process::readErrors() {
+    char buffer[65536];
+    // A bounded number of reads, so that a flood cannot hold the output back.
+    for (int reads = 0; errorsFrom_ >= 0 && reads < 16; ++reads) {
+        const ssize_t n = read(errorsFrom_, buffer, sizeof buffer);
+        if (n == 0) {
+            break;
+        }
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            if (errno != EAGAIN) {
+                close(errorsFrom_);
+                errorsFrom_ = -1;
+            }
+            return;
+        }
+        errors_.append(buffer, std::min(static_cast<std::size_t>(n), errorsKept - std::min(errors_.size(), errorsKept)));
+        if (reads == 15) {
+            return;
+        }
+    }
+    if (errorsFrom_ >= 0) {
+        close(errorsFrom_);
+        errorsFrom_ = -1;
+    }
+}
+
+// bubblewrap passes on a signal that ended the program as exit status 128
+// + its number: the signal is taken back.
+void Process::ended(const Report& r) {
+    report_ = r;
+    ended_ = true;
+    const int code = WIFEXITED(r.value) ? WEXITSTATUS(r.value) : 0;
+    if (!command_.bubblewrap.empty() && code > 128 && code < 128 + 65) {
+        report_.value = code - 128;  // the wait status of that signal
+    }
+}
+
+void Process::readReport() {
+    Report r{};
+    const ssize_t n = read(shepherd_.reports, &r, sizeof r);
+    if (n == sizeof r && r.kind == Report::Ended) {
+        ended(r);
+    } else if (n == 0) {
+        // The shepherd is gone: so is the program.
+        report_.value = SIGKILL;
+        ended_ = true;
+    }
+}
+
+Process::Read Process::readSome(Clock::time_point deadline, bool final) {
+    for (;;) {
+        pump();
+        if (ended_ || outputEnded_) {
+            return drained();
+        }
+        const Patience* patience = command_.patience.get();
+        const bool impatient = patience != nullptr && patience->lost() && lastProgress_ + patience->quiet() < deadline;
+        const Clock::time_point until = impatient ? lastProgress_ + patience->quiet() : deadline;
+        if (Clock::now() >= until) {
+            if (impatient) {
+                throw Stalled(stalledText(patience->quiet()));
+            }
+            if (final && command_.patience) {
+                command_.patience->lose();
+            }
+            return Read::Timeout;
+        }
+        if (awaitOnce(until)) {
+            return Read::Data;
+        }
+    }
+}
+
+// After its end, or the end of its output: what is left in the pipe. Whatever
+// it wrote before its end is there; what it left running (since ended) may
+// have held the pipe open.
+Process::Read Process::drained() {
+    char buffer[65536];
+    const ssize_t n = outputEnded_ ? 0 : read(fromChild_, buffer, sizeof buffer);
+    if (n > 0) {
+        append(std::string_view(buffer, static_cast<std::size_t>(n)));
+        return Read::Data;
+    }
+    if (heldReturn_) {
+        output_ += '\r';
+        heldReturn_ = false;
+    }
+    outputEnded_ = true;
+    readErrors();
+    return Read::End;
+}
+
+// One wait, until `until` at most, for anything from the program or its
+// shepherd; true when output arrived.
+bool Process::awaitOnce(Clock::time_point until) {
+    pollfd fds[4] = {{outputEnded_ ? -1 : fromChild_, POLLIN, 0}, {errorsFrom_, POLLIN, 0},
+                     {ended_ ? -1 : shepherd_.reports, POLLIN, 0}, {queued_.empty() ? -1 : toChild_, POLLOUT, 0}};
+    // In slices, so that patience lost meanwhile by another run counts soon.
+    if (poll(fds, 4, std::min(msUntil(until), 500)) <= 0) {
+        return false;
+    }
+    if (fds[1].revents != 0) {
+        readErrors();
+    }
+    if (fds[2].revents != 0) {
+        readReport();
+    }
+    if (fds[3].revents != 0) {
+        pump();
+    }
+    if (fds[0].revents == 0) {
+        return false;
     }
     char buffer[65536];
     const ssize_t n = read(fromChild_, buffer, sizeof buffer);
-    if (n <= 0) {
-        if (heldReturn_) {
-            output_ += '\r';
-            heldReturn_ = false;
+    if (n > 0) {
+        progress();
+        if (const std::size_t left = unread(); left < lastUnread_) {
+            afterInput_ = 0;  // it took more of its input
+            lastUnread_ = left;
         }
-        return Read::End;
+        afterInput_ += static_cast<std::size_t>(n);
+        append(std::string_view(buffer, static_cast<std::size_t>(n)));
+        return true;
     }
-    append(std::string_view(buffer, static_cast<std::size_t>(n)));
-    return Read::Data;
+    if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+        outputEnded_ = true;
+    }
+    return false;
 }
 
 void Process::append(std::string_view text) {
-    if (!crlf_) {
+    if (!command_.crlf) {
         output_.append(text);
         return;
     }
@@ -213,7 +403,7 @@ void Process::forget(std::size_t keep) {
 }
 
 bool Process::readUntil(std::string_view suffix, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const auto deadline = Clock::now() + timeout;
     while (!std::string_view(output_).ends_with(suffix)) {
         if (readSome(deadline) != Read::Data) {
             return false;
@@ -223,7 +413,7 @@ bool Process::readUntil(std::string_view suffix, std::chrono::milliseconds timeo
 }
 
 bool Process::readToEnd(std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const auto deadline = Clock::now() + timeout;
     Read read;
     while ((read = readSome(deadline)) == Read::Data) {
     }
@@ -231,55 +421,113 @@ bool Process::readToEnd(std::chrono::milliseconds timeout) {
 }
 
 int Process::wait(std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    int status = 0;
-    while (waitpid(pid_, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            end();
-            return -1;
-        }
-        usleep(1000);
+    auto deadline = Clock::now() + timeout;
+    const Patience* patience = command_.patience.get();
+    const bool impatient = patience != nullptr && patience->lost() && lastProgress_ + patience->quiet() < deadline;
+    if (impatient) {
+        deadline = lastProgress_ + patience->quiet();
     }
-    untrack(pid_);
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : signalled + WTERMSIG(status);
+    // What it still writes is read meanwhile, so that it cannot block.
+    while (!ended_ && shepherd_.pid > 0 && Clock::now() < deadline) {
+        awaitOnce(deadline);
+    }
+    if (!ended_ && impatient) {
+        end();
+        throw Stalled(stalledText(patience->quiet()));
+    }
+    if (!ended_) {
+        if (command_.patience) {
+            command_.patience->lose();
+        }
+        end();
+        return -1;
+    }
+    end();
+    const int status = report_.value;
+    if (WIFSIGNALED(status)) {
+        return signalled + WTERMSIG(status);
+    }
+    return WEXITSTATUS(status);
+}
+
+double Process::cpuSeconds() const {
+    // The program, and what it started (a launcher's program, bubblewrap's):
+    // each process's own clock, found through /proc.
+    double total = 0;
+    std::vector<pid_t> pending{program_};
+    for (std::size_t seen = 0; !pending.empty() && seen < 64; ++seen) {
+        const pid_t pid = pending.back();
+        pending.pop_back();
+        clockid_t clock;
+        timespec t{};
+        if (pid > 0 && clock_getcpuclockid(pid, &clock) == 0 && clock_gettime(clock, &t) == 0) {
+            total += static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+        }
+        std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+        for (pid_t child; children >> child;) {
+            pending.push_back(child);
+        }
+    }
+    return total;
+}
+
+std::optional<std::string> Process::limitHit() const {
+    if (!ended_) {
+        return std::nullopt;
+    }
+    return limitThatStopped({report_.value, report_.cpuSeconds, report_.peakBytes}, command_.limits, errors_);
+}
+
+std::string Process::errorsGlimpse() const {
+    return errors_.empty() ? "" : "its standard error: \"" + glimpse(errors_, 100) + "\"";
+}
+
+std::string Process::describe(int status) const {
+    std::string text = limitHit().value_or(describeStatus(status));
+    if ((status >= signalled || status > 1 || limitHit()) && !errors_.empty()) {
+        text += "; " + errorsGlimpse();
+    }
+    return text;
 }
 
 Transcript transcriptOf(const Command& command, std::string_view input, std::chrono::milliseconds timeout,
                         std::size_t outputLimit) {
     Process process(command);
-    // Written beside the reading, so a long script cannot fill both pipes.
-    std::thread writer([&] {
-        process.send(input);
-        process.closeInput();
-    });
+    process.send(input);
+    process.closeInput();
     Transcript t;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    t.deadline = timeout;
+    const auto deadline = Clock::now() + timeout;
     Process::Read read;
-    while ((read = process.readSome(deadline)) == Process::Read::Data && process.output().size() <= outputLimit) {
+    // However it answers a long input, what it holds is bounded.
+    constexpr std::size_t mostHeld = std::size_t{512} << 20;
+    while ((read = process.readSome(deadline)) == Process::Read::Data && process.writtenAfterInput() <= outputLimit &&
+           process.output().size() <= mostHeld) {
     }
     if (read == Process::Read::End) {
         t.status = process.wait(timeout);
+        if (t.status < 0) {
+            t.stopped = Transcript::Stop::Deadline;  // its output ended, but not the program
+        }
     } else {
-        // Killing a program still running also frees the writer.
         t.stopped = read == Process::Read::Timeout ? Transcript::Stop::Deadline : Transcript::Stop::TooMuchOutput;
+        t.unread = process.unread();
         process.wait(std::chrono::milliseconds(0));
     }
-    writer.join();
+    t.ending = process.describe(t.status);
+    t.limit = process.limitHit();
+    t.leftBehind = process.leftBehind();
+    t.leftName = process.leftName();
+    t.errors = process.errorsGlimpse();
     t.output = process.output();
     return t;
 }
 
 void endAllPrograms() noexcept {
     ending = true;
-    while (starting > 0) {
-        const timespec pause{0, 1'000'000};
-        nanosleep(&pause, nullptr);
-    }
-    for (std::atomic<pid_t>& slot : running) {
+    for (std::atomic<pid_t>& slot : shepherds) {
         if (const pid_t pid = slot.load(); pid > 0) {
-            kill(-pid, SIGKILL);
-            kill(pid, SIGKILL);
+            kill(pid, SIGTERM);
         }
     }
 }

@@ -35,6 +35,20 @@ TEST(Options, ReachTheChecks) {
     EXPECT_THROW(read({}), BadArgument);
 }
 
+// A program named without a slash is looked up on PATH, as a shell does;
+// one found nowhere is a bad argument before any work.
+TEST(Options, FindProgramsOnPath) {
+    const auto s = read({"--fast", "sh", "--only", "fixed"});
+    ASSERT_TRUE(s);
+    const std::string& path = s->submissions.front().programs.front().command.words.back();
+    EXPECT_EQ(path.front(), '/') << path;
+    EXPECT_TRUE(path.ends_with("/sh")) << path;
+    EXPECT_THROW(read({"--fast", "no-such-program-anywhere"}), BadArgument);
+    EXPECT_THROW(read({"--fast", "./no-such-program"}), BadArgument);
+    EXPECT_THROW(read({"--list", "--max-memory", "lots"}), BadArgument);
+    EXPECT_THROW(read({"--list", "--class", "."}), BadArgument);  // without --out
+}
+
 // Help wraps at blanks within the width and keeps its own line breaks.
 TEST(Options, HelpIsWrappedToTheWidth) {
     EXPECT_EQ(help::wrapped("one two three four", 9), "one two\nthree\nfour");

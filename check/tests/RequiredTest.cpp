@@ -45,6 +45,30 @@ TEST(Required, MarksAndMatches) {
     }
 }
 
+// What was typed where a program departs: every byte read before that
+// point, the last one included, and what follows; a long past is cut to
+// its last 40 bytes.
+TEST(Required, TypedAroundShowsWhatWasTypedBeforeAndAfter) {
+    const Prompts prompts{"L: ", {"M: ", "D: ", "Y: "}};
+    const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::string menus;  // a menu for each of the first 50 letters
+    for (int i = 0; i < 50; ++i) {
+        menus += "L: ";
+    }
+    const struct {
+        std::string input, expected;
+        std::size_t at;
+        const char* shown;
+    } cases[] = {
+        {"i 3 7 2011\nq\n", "L: M: D: Y: done\nL: ", 12, R"(typed before it: "i 3 7 2011", then: "\nq\n")"},
+        {"hq\n", "L: height\nL: ", 9, R"(typed before it: "h", then: "q\n")"},
+        {letters, menus + "!", menus.size(), R"(typed before it: "...klmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWX", then: "YZ")"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(typedAround(c.input, c.expected, c.at, prompts), c.shown) << c.input;
+    }
+}
+
 // A mark where it cannot be honoured is an error of the table.
 TEST(Required, RefusesMarksWithoutAChoice) {
     std::istringstream in("session \"s\"\ninput \"\"\noutput \"a\" open \"b\"\n");

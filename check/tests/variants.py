@@ -16,6 +16,7 @@ naming the variant: the table below must follow the sources.
 """
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -24,7 +25,8 @@ import xml.etree.ElementTree as ET
 # Faults: each must fail its behaviour, with evidence that says what broke.
 # name: (program, file, [(text, planted text)], behaviour that must fail
 #        (or a list of (behaviour, evidence) that must all fail), what its
-#        evidence says, other behaviours the same fault may fail)
+#        evidence says, other behaviours the same fault may fail[, bst-check's
+#        options, for a variant judged otherwise than by default])
 # The robustness chain is shorter than a user's run of bst-check: typing it
 # costs the square of its length, and every variant is checked whole.
 CHAIN = "20000"
@@ -61,7 +63,7 @@ VARIANTS = {
     "time-test-keeps-the-tree": (
         "fast", "console/TimeTest.cpp",
         [("run.mainTree.clear();", "")],
-        "random/fast/T then D: random dates, ascending, the old tree gone", "T kept the tree", None),
+        "random/fast/T then D: random dates, ascending, the old tree gone", "T kept the tree", r"random/fast/T of"),
     "quit-with-status-0": (
         "fast", "console/Menu.cpp",
         [("#include <ctime>\n", "#include <cstdlib>\n#include <ctime>\n"),
@@ -79,7 +81,7 @@ VARIANTS = {
         "fixed/fast/removals: a leaf, one child on either side, two children, the root",
         "the texts differ",
         # T's removals that hit such a node lose dates too, years at a time.
-        r"random/fast/(T|randomize)"),
+        r"random/fast/(T|randomize)|fixed/fast/dates that differ only in the year"),
     "sd-over-n-minus-1": (
         "fast", "console/Summary.cpp",
         [("std::sqrt(squares / count)", "std::sqrt(squares / (count - 1))")],
@@ -115,9 +117,7 @@ VARIANTS = {
     "time-test-without-deletions": (
         "fast", "console/TimeTest.cpp",
         [("run.mainTree.remove(date);", "static_cast<void>(date);")],
-        "random/fast/T's two batches: as many listed as insertions less removals leave", "removals are not",
-        # randomize's law is read off the dates T leaves: kept whole, they spread more than the law says.
-        r"random/fast/randomize's"),
+        "random/fast/T's two batches: as many listed as insertions less removals leave", "removals are not", None),
     "randomize-never-year-0": (
         "fast", "dates/RandomDates.cpp",
         [("date.year = nextRandom(engine);", "date.year = nextRandom(engine);\n    date.year += date.year == 0 ? 1 : 0;")],
@@ -153,6 +153,53 @@ VARIANTS = {
           "            out << ' ';\n        }\n")],
         "random/fast/T then D: random dates, ascending, the old tree gone", "listed twice",
         r"fixed/fast/|random/fast/(T|randomize)|robust/fast/a chain"),
+    # A checker that joins the doubling's bounds by "or" passes this one.
+    "slow-height-triples": (
+        "slow", "tree/BST.cpp",
+        [("    return recomputedSubtreeHeight(a > b ? left : right, evaluations, above + 1);",
+          "    static_cast<void>(recomputedSubtreeHeight(a > b ? left : right, evaluations, 0));\n"
+          "    return recomputedSubtreeHeight(a > b ? left : right, evaluations, above + 1);")],
+        "cost/slow/H's time on chains doubles per date", r"not by doubling per date: time ∝ 2\^\(1\.[4-9]",
+        None, ["--only", "cost"]),
+    # A p-value from the wrong tail gives these p = 1.
+    "randomize-never-december": (
+        "fast", "dates/RandomDates.cpp",
+        [("date.month = nextRandom(engine) % 12 + 1;", "date.month = nextRandom(engine) % 11 + 1;")],
+        "random/fast/randomize's months and days by their law, 29 February in leap years", r"months: chi-square",
+        r"random/fast/(T's two batches|randomize's extreme cells)"),
+    # Days that pass their chi-square hide a 29 February at half its rate.
+    "february-29-at-half-rate": (
+        "fast", "dates/RandomDates.cpp",
+        [("% monthLength(date.month, date.year) + 1;",
+          "% monthLength(date.month, date.year) + 1;\n"
+          "    if (date.month == 2 && date.day == 29 && nextRandom(engine) % 2 == 0) {\n"
+          "        date.day = nextRandom(engine) % 28 + 1;\n    }")],
+        "random/fast/randomize's months and days by their law, 29 February in leap years", r"29 February: \d+ listed",
+        None),
+    # A port that ends with status 0 is not ours byte for byte and status.
+    "exact-port-exits-0": (
+        "fast", "console/Menu.cpp",
+        [("#include <ctime>\n", "#include <cstdlib>\n#include <ctime>\n"),
+         ("return Outcome::Quit;", "std::exit(0);")],
+        "fixed/fast/every tree command", "exit status 0, 1 is due", r"fixed/fast/", ["--exact", "--only", "fixed"]),
+    "search-ignores-the-year": (
+        "fast", "tree/BST.cpp",
+        [("    return *findLink(root_, date) != nullptr;",
+          "    for (const TreeNode* node = root_.get(); node != nullptr;\n"
+          "         node = date < node->date ? node->left.get() : node->right.get()) {\n"
+          "        if (node->date.month == date.month && node->date.day == date.day) {\n"
+          "            return true;\n        }\n    }\n    return false;")],
+        "fixed/fast/dates that differ only in the year", "the texts differ", None),
+    "time-test-inserts-one-more": (
+        "fast", "console/TimeTest.cpp",
+        [("    // All insertion dates are drawn before any removal date.\n    for (std::int32_t i = 0; i < count; ++i) {",
+          "    // All insertion dates are drawn before any removal date.\n    for (std::int32_t i = 0; i <= count; ++i) {")],
+        "random/fast/T of 1, 2 and 10, then D: that many dates", r"T of 1: 2 listed", r"fixed/fast/"),
+    "randomize-never-the-top-year": (
+        "fast", "dates/RandomDates.cpp",
+        [("date.year = nextRandom(engine);", "date.year = nextRandom(engine);\n    date.year -= date.year == 32767 ? 1 : 0;")],
+        "random/fast/randomize's extreme cells: year 32767, December, the 31st of each long month",
+        "no date of year 32767", None),
     "bad-n-clears-the-tree": (
         "fast", "console/Experiments.cpp",
         [("if (read == ReadResult::Value) {\n            break;\n        }",
@@ -160,10 +207,35 @@ VARIANTS = {
         "robust/fast/letters as E's n", "the tree was not kept", r"robust/fast/a number of 40 digits as E's n"),
 }
 
+# Behaviours a fault leaves not judged, their verdicts resting on one it
+# fails: randomize's law is read off the dates T leaves, which are not T's
+# when their count is wrong.
+NOT_JUDGED = {"time-test-without-deletions": r"random/fast/randomize's"}
+
 # Choices left open, handled otherwise than ours: nothing may fail, and
 # bst-check notes what it saw.
-# name: (program, file, [(text, planted text)], what the notes must say)
+# name: (program, file, [(text, planted text)], what the notes must say[,
+#        bst-check's options, for a variant judged otherwise than by default])
 OPEN_CHOICES = {
+    # Every line and every piece of text its own write, as a program that
+    # flushes at every line break: a command's fixed cost many times ours,
+    # which must not bend the timed verdicts.
+    "flushes-every-line": (
+        "fast", "console/Menu.cpp",
+        [("    RunState run{in, out, variant, limits, mainTree, experimentTree, currentDate, watcher};",
+          "    out << std::unitbuf;\n    RunState run{in, out, variant, limits, mainTree, experimentTree, currentDate, watcher};"),
+         ('        out << variant.menu << "Your choice is: " << std::flush;',
+          "        for (std::size_t from = 0, end; from < variant.menu.size(); from = end) {\n"
+          "            end = std::min(variant.menu.find('\\n', from), variant.menu.size() - 1) + 1;\n"
+          "            out << variant.menu.substr(from, end - from);\n        }\n"
+          '        out << "Your choice is: " << std::flush;')],
+        "", ["--only", "cost", "--only", "random"]),
+    # The usual read-then-skip-a-character loop: one prompt again for each
+    # byte it cannot read, then on with the dialogue.
+    "re-asks-per-character": (
+        "fast", "dates/ReadInteger.cpp",
+        [("in.ignore(std::numeric_limits<std::streamsize>::max(), '\\n');", "in.ignore(1);")],
+        "a date's figure that cannot be read"),
     "search-prompt-reworded": (
         "fast", "console/Menu.cpp",
         [('"Please enter the date to search for:"', '"Which date shall I look for? "')],
@@ -207,12 +279,39 @@ def planting(name):
 
 def timed(name):
     """Whether the variant is judged on a timed behaviour: it runs alone."""
+    if "cost" in (options(name) or []):
+        return True
     return name in VARIANTS and any(b.startswith("cost/") or "own height" in b for b, _ in musts(name))
 
 
 def musts(name):
     must, says = VARIANTS[name][3:5]
     return must if isinstance(must, list) else [(must, says)]
+
+
+def options(name):
+    """bst-check's options for the variant, when it is judged otherwise than by default."""
+    entry, at = (VARIANTS[name], 6) if name in VARIANTS else (OPEN_CHOICES[name], 4)
+    return entry[at] if len(entry) > at else None
+
+
+def notes_point_elsewhere(table):
+    """The problems of the notes under a failed row that send the reader to
+    another row for a shared difference: each must name a row above it that
+    shows a difference, never its own row."""
+    problems, shown, row = [], set(), None
+    for line in table.splitlines():
+        fails = re.match(r"^\S+\s+\S+\s+(.*?)\s+FAILS\s", line)
+        if fails:
+            row = fails.group(1)
+            continue
+        if line.startswith("    expected:") and row:
+            shown.add(row)
+        note = re.match(r'^    the same difference as under "(.*)"$', line)
+        if note and (note.group(1) == row or note.group(1) not in shown):
+            problems.append(f"under {row!r}, the note sends the reader to {note.group(1)!r}, which shows no difference"
+                            if note.group(1) != row else f"under {row!r}, the note names its own row")
+    return problems
 
 
 def plant(name, root, out):
@@ -229,11 +328,15 @@ def plant(name, root, out):
         f.write(text)
 
 
+UNJUDGED = set()  # the behaviours not judged in the last JUnit file read
+
+
 def verdicts(junit):
     """{'group/program/behaviour': (holds, evidence)} from a JUnit file, and
     the problems of its counts: the root's and each suite's tests= and
     failures= against the testcases they hold."""
     found, problems = {}, []
+    UNJUDGED.clear()
     root = ET.parse(junit).getroot()
     all_cases = all_failures = 0
     for suite in root.iter("testsuite"):
@@ -248,16 +351,26 @@ def verdicts(junit):
             key = suite.get("name").replace(".", "/") + "/" + case.get("name")
             failure = case.find("failure")
             found[key] = (failure is None, case.findtext("system-out") if failure is None else failure.get("message"))
+            if case.find("skipped") is not None:
+                UNJUDGED.add(key)
     if root.get("tests") != str(all_cases) or root.get("failures") != str(all_failures):
         problems.append(f"JUnit root counts {root.get('tests')} tests, {root.get('failures')} failures; "
                         f"its suites hold {all_cases} and {all_failures}")
     return found, problems
 
 
+def sanitized():
+    """bst-check's options for programs built with the sanitizers: their
+    options passed on, and no memory limit (AddressSanitizer's shadow memory
+    alone is terabytes of address space)."""
+    names = [n for n in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS") if n in os.environ]
+    return [a for n in names for a in ("--env", n)] + (["--max-memory", "none"] if names else [])
+
+
 def run_check(bst_check, args):
     with tempfile.TemporaryDirectory() as scratch:
         junit = os.path.join(scratch, "results.xml")
-        run = subprocess.run([bst_check, *args, "--chain", CHAIN, "--junit", junit],
+        run = subprocess.run([bst_check, *args, *sanitized(), "--chain", CHAIN, "--junit", junit],
                              stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=600)
         found, problems = verdicts(junit)
     print(run.stdout, run.stderr)
@@ -269,7 +382,8 @@ def check(name, bst_check, program):
     # The timed group runs only for the variants it judges: beside other
     # tests under load its timings say nothing of a planted fault.
     groups = [] if timed(name) else ["--only", "fixed", "--only", "random", "--only", "robust"]
-    run, found, problems = run_check(bst_check, [f"--{role}", program, *groups])
+    run, found, problems = run_check(bst_check, [f"--{role}", program, *(options(name) or groups)])
+    problems += notes_point_elsewhere(run.stdout)
     if name in OPEN_CHOICES:
         note = OPEN_CHOICES[name][3]
         failed = [key for key, (holds, _) in found.items() if not holds]
@@ -288,6 +402,9 @@ def check(name, bst_check, program):
             elif says and not re.search(says, found[must][1] or ""):
                 problems.append(f"{must}: the evidence does not say /{says}/: {found[must][1]}")
         named = {must for must, _ in musts(name)}
+        if name in NOT_JUDGED:
+            due = {key for key in found if re.match(NOT_JUDGED[name], key)}
+            problems += [f"{key} was judged: it rests on a behaviour that fails" for key in sorted(due - UNJUDGED)]
         for key, (holds, evidence) in found.items():
             if not holds and key not in named and not (related and re.match(related, key)):
                 problems.append(f"{key} failed too, unrelated: {evidence}")
@@ -313,7 +430,7 @@ def ours(bst_check, fast, slow):
     for exact in ([], ["--exact", "--only", "fixed"]):
         with tempfile.TemporaryDirectory() as scratch:
             junit = os.path.join(scratch, "results.xml")
-            run = subprocess.run([bst_check, "--fast", fast, "--slow", slow, "--junit", junit, *exact],
+            run = subprocess.run([bst_check, "--fast", fast, "--slow", slow, "--junit", junit, *exact, *sanitized()],
                                  stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=600)
             found, counted = verdicts(junit)
             root = ET.parse(junit).getroot()
@@ -335,14 +452,18 @@ def ours(bst_check, fast, slow):
 
 
 def interrupt(bst_check):
-    """Interrupted, bst-check ends every program it started, group and all."""
+    """Interrupted, bst-check ends every program it started, group and all,
+    and still writes its JUnit file, what it did not judge skipped."""
     import signal
     import time
     marker = "sleep 31.4159"
     sleeping = lambda: [int(pid) for pid in os.listdir("/proc") if pid.isdigit() and _cmdline(pid) == marker]
     running = lambda: len(sleeping())
     # No pipe of ours held open by what may be left behind.
-    child = subprocess.Popen([bst_check, "--fast", sys.executable, "--run", f"sh -c '{marker}' {{}}", "--only", "fixed"],
+    scratch = tempfile.mkdtemp()
+    junit = os.path.join(scratch, "results.xml")
+    child = subprocess.Popen([bst_check, "--fast", sys.executable, "--run", f"sh -c '{marker}' {{}}", "--only", "fixed",
+                              "--junit", junit],
                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     for _ in range(100):
         if running():
@@ -356,7 +477,12 @@ def interrupt(bst_check):
     print(f"{started} programs running, {left} left after SIGINT; bst-check ended with {child.returncode}")
     for pid in sleeping():  # what this test started and bst-check left
         os.kill(pid, signal.SIGKILL)
-    return 0 if started > 0 and left == 0 and child.returncode == -signal.SIGINT else 1
+    skipped = 0
+    if os.path.exists(junit):
+        skipped = sum(1 for case in ET.parse(junit).getroot().iter("testcase") if case.find("skipped") is not None)
+    print(f"the JUnit file {'holds ' + str(skipped) + ' behaviours not judged' if os.path.exists(junit) else 'is missing'}")
+    shutil.rmtree(scratch)
+    return 0 if started > 0 and left == 0 and child.returncode == -signal.SIGINT and skipped > 0 else 1
 
 
 def _cmdline(pid):

@@ -1,0 +1,298 @@
+#include "check/run/Shepherd.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#ifndef CLOSE_RANGE_CLOEXEC
+#define CLOSE_RANGE_CLOEXEC (1U << 2)
+#endif
+
+namespace check {
+namespace {
+
+// The shepherd's descriptors, in this order from 0: the program's standard
+// input, output and error, then its own control and report pipes.
+constexpr int controlFd = 3, reportFd = 4, keptFds = 5;
+
+void closeFrom(int first, unsigned flags) noexcept {
+    if (syscall(SYS_close_range, first, ~0U, flags) != 0 && flags == 0) {
+        for (int fd = first; fd < 65536; ++fd) {
+            close(fd);
+        }
+    }
+}
+
+// Only `fds` stay open, at 0, 1, 2, ...: a shepherd never execs, so it
+// would otherwise hold every pipe bst-check has open, and other programs
+// would never see the end of their input.
+void keepOnly(const int (&fds)[keptFds]) noexcept {
+    int moved[keptFds];
+    for (int i = 0; i < keptFds; ++i) {
+        moved[i] = fcntl(fds[i], F_DUPFD, 256);
+    }
+    for (int i = 0; i < keptFds; ++i) {
+        dup2(moved[i], i);
+    }
+    closeFrom(keptFds, 0);
+}
+
+volatile sig_atomic_t told = 0;
+bool contained = true;  // the shepherd's copy of Launch::contained
+extern "C" void onTerm(int) {
+    told = 1;
+}
+
+void send(const Report& r) noexcept {
+    [[maybe_unused]] const ssize_t n = write(reportFd, &r, sizeof r);
+}
+
+// "/proc/self/task/PID/children": the shepherd has a single thread.
+void childrenPath(char (&path)[64]) noexcept {
+    char digits[16];
+    int n = 0;
+    for (pid_t pid = getpid(); pid > 0; pid /= 10) {
+        digits[n++] = static_cast<char>('0' + pid % 10);
+    }
+    std::strcpy(path, "/proc/self/task/");
+    std::size_t at = std::strlen(path);
+    while (n > 0) {
+        path[at++] = digits[--n];
+    }
+    std::strcpy(path + at, "/children");
+}
+
+// The name of process `pid`, as /proc shows it.
+void nameOf(pid_t pid, char (&name)[16]) noexcept {
+    char path[48] = "/proc/";
+    char digits[16];
+    int n = 0;
+    for (; pid > 0; pid /= 10) {
+        digits[n++] = static_cast<char>('0' + pid % 10);
+    }
+    std::size_t at = std::strlen(path);
+    while (n > 0) {
+        path[at++] = digits[--n];
+    }
+    std::strcpy(path + at, "/comm");
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    const ssize_t got = fd >= 0 ? read(fd, name, sizeof name - 1) : 0;
+    name[got > 0 ? got - 1 : 0] = '\0';  // without its line break
+    if (fd >= 0) {
+        close(fd);
+    }
+}
+
+// Ends every process left under the shepherd, the program's orphans
+// included, until none is left; returns how many there were but for
+// `program` (still running when the run was ended), naming one.
+int endEverything(pid_t program, char (&name)[16]) noexcept {
+    if (!contained) {
+        // Its group only: what left it is its own.
+        if (program > 0) {
+            kill(-program, SIGKILL);
+            kill(program, SIGKILL);
+        }
+        int status;
+        while (waitpid(-1, &status, 0) > 0) {
+        }
+        return 0;
+    }
+    char path[64];
+    childrenPath(path);
+    pid_t ended[256];
+    int count = 0;
+    for (;;) {
+        char list[4096];
+        const int fd = open(path, O_RDONLY | O_CLOEXEC);
+        const ssize_t got = fd >= 0 ? read(fd, list, sizeof list - 1) : 0;
+        if (fd >= 0) {
+            close(fd);
+        }
+        list[got > 0 ? got : 0] = '\0';
+        bool any = false;
+        for (char* p = list; *p != '\0';) {
+            pid_t pid = 0;
+            while (*p >= '0' && *p <= '9') {
+                pid = pid * 10 + (*p++ - '0');
+            }
+            while (*p == ' ' || *p == '\n') {
+                ++p;
+            }
+            if (pid <= 0) {
+                break;
+            }
+            any = true;
+            bool seen = pid == program;
+            for (int i = 0; i < count && !seen; ++i) {
+                seen = ended[i] == pid;
+            }
+            if (!seen) {
+                if (count == 0) {
+                    nameOf(pid, name);
+                }
+                if (count < 256) {
+                    ended[count++] = pid;
+                }
+            }
+            kill(pid, SIGKILL);
+        }
+        int status;
+        while (waitpid(-1, &status, WNOHANG) > 0) {
+        }
+        if (!any && waitpid(-1, &status, WNOHANG) < 0 && errno == ECHILD) {
+            return count;
+        }
+        usleep(1000);
+    }
+}
+
+// In the program's process: a session of its own, its limits, folder and
+// pipes, default signals, then the program. A failed exec sends its errno
+// through `execReport`, which exec closes.
+[[noreturn]] void becomeProgram(const Launch& l, char* const* argv, char* const* envp, int execReport) noexcept {
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (const int s : {SIGPIPE, SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+        signal(s, SIG_DFL);
+    }
+    if (l.contained) {
+        setsid();
+    } else {
+        setpgid(0, 0);
+    }
+    apply(l.limits);
+    int error = 0;
+    if (l.folder.empty() || chdir(l.folder.c_str()) == 0) {
+        closeFrom(3, CLOSE_RANGE_CLOEXEC);
+        execve(argv[0], argv, envp);
+    }
+    error = errno;
+    [[maybe_unused]] const ssize_t n = write(execReport, &error, sizeof error);
+    _exit(127);
+}
+
+// Waits for the program while bst-check still wants the run; whichever
+// ends first, everything the program left is ended.
+void watch(pid_t program) noexcept {
+    const int exited = static_cast<int>(syscall(SYS_pidfd_open, program, 0));
+    sigset_t unblocked;
+    sigprocmask(SIG_BLOCK, nullptr, &unblocked);
+    sigdelset(&unblocked, SIGTERM);
+    bool running = true;
+    Report r{};
+    r.kind = Report::Ended;
+    while (!told) {
+        pollfd fds[2] = {{controlFd, POLLIN, 0}, {exited, POLLIN, 0}};
+        // Without a pidfd, the program's end is looked for every 10 ms.
+        const timespec pause{0, 10'000'000};
+        ppoll(fds, running && exited >= 0 ? 2 : 1, running && exited < 0 ? &pause : nullptr, &unblocked);
+        if (fds[0].revents != 0) {
+            break;
+        }
+        rusage usage{};
+        if (running && wait4(program, &r.value, WNOHANG, &usage) == program) {
+            running = false;
+            r.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+            r.peakBytes = static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;
+            r.leftBehind = endEverything(program, r.leftName);
+            send(r);
+        }
+    }
+    char name[16];
+    endEverything(program, name);
+}
+
+[[noreturn]] void beShepherd(const Launch& l, char* const* argv, char* const* envp, int control, int report) noexcept {
+    keepOnly({l.input, l.output, l.errors, control, report});
+    setsid();
+    contained = l.contained;
+    if (contained) {
+        prctl(PR_SET_CHILD_SUBREAPER, 1);
+    }
+    signal(SIGPIPE, SIG_IGN);
+    struct sigaction term {};
+    term.sa_handler = onTerm;
+    sigaction(SIGTERM, &term, nullptr);
+    sigset_t held;
+    sigemptyset(&held);
+    sigaddset(&held, SIGTERM);
+    sigprocmask(SIG_SETMASK, &held, nullptr);
+    int execReport[2];
+    Report r{};
+    if (pipe2(execReport, O_CLOEXEC) != 0) {
+        r.kind = Report::CannotStart;
+        r.value = errno;
+        send(r);
+        _exit(1);
+    }
+    const pid_t program = fork();
+    if (program == 0) {
+        becomeProgram(l, argv, envp, execReport[1]);
+    }
+    for (int fd = 0; fd < 3; ++fd) {
+        close(fd);
+    }
+    close(execReport[1]);
+    int error = 0;
+    const bool failed = program < 0 || read(execReport[0], &error, sizeof error) == sizeof error;
+    r.kind = failed ? Report::CannotStart : Report::Started;
+    r.value = program < 0 ? errno : failed ? error : program;
+    send(r);
+    if (failed) {
+        char name[16];
+        endEverything(-1, name);
+    } else {
+        watch(program);
+    }
+    _exit(0);
+}
+
+std::vector<char*> pointers(const std::vector<std::string>& words) {
+    std::vector<char*> p;
+    for (const std::string& w : words) {
+        p.push_back(const_cast<char*>(w.c_str()));
+    }
+    p.push_back(nullptr);
+    return p;
+}
+
+}  // namespace
+
+Shepherd startShepherd(const Launch& launch) {
+    const std::vector<char*> argv = pointers(launch.argv), envp = pointers(launch.environment);
+    int control[2], report[2];
+    if (pipe2(control, O_CLOEXEC) != 0) {
+        throw std::runtime_error(std::string("pipe failed: ") + std::strerror(errno));
+    }
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        close(control[0]);
+        close(control[1]);
+        throw std::runtime_error(std::string("pipe failed: ") + std::strerror(errno));
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        beShepherd(launch, argv.data(), envp.data(), control[0], report[1]);
+    }
+    close(control[0]);
+    close(report[1]);
+    if (pid < 0) {
+        close(control[1]);
+        close(report[0]);
+        throw std::runtime_error(std::string("fork failed: ") + std::strerror(errno));
+    }
+    return {pid, control[1], report[0]};
+}
+
+}  // namespace check

@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "check/checks/Runner.h"
+
+namespace check {
+namespace {
+
+// A fault of the program fails its behaviours; a fault in a check's own
+// code leaves them unresolved, counted against no one; an interrupted run
+// judges nothing more.
+TEST(Runner, TellsTheProgramsFaultsFromItsOwn) {
+    const struct {
+        std::function<std::vector<Outcome>()> run;
+        Verdict verdict;
+    } cases[] = {
+        {[] { return std::vector<Outcome>{{true, "fine", ""}, {false, "broken", ""}}; }, Verdict::Holds},
+        {[]() -> std::vector<Outcome> { throw Stalled("stalled"); }, Verdict::Fails},
+        {[]() -> std::vector<Outcome> { return {std::vector<Outcome>{}.at(1)}; }, Verdict::Unresolved},
+        {[]() -> std::vector<Outcome> { throw std::domain_error("Error in function boost::math::tgamma"); },
+         Verdict::Unresolved},
+    };
+    std::vector<Check> checks;
+    for (const auto& c : cases) {
+        checks.push_back({Group::Random, Role::Fast, {"one", "two"}, c.run});
+    }
+    const std::atomic<bool> interrupted{false};
+    int reported = 0;
+    const std::vector<Result> results = runChecks(checks, 2, [&](const Result&) { ++reported; }, interrupted);
+    EXPECT_EQ(reported, 4);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        ASSERT_EQ(results[i].outcomes.size(), 2u);
+        EXPECT_EQ(verdictOf(results[i].outcomes[0]), cases[i].verdict) << i;
+        if (cases[i].verdict == Verdict::Unresolved) {
+            EXPECT_EQ(results[i].outcomes[0].evidence.find("boost"), std::string::npos);
+        }
+    }
+    const std::atomic<bool> stopped{true};
+    for (const Result& r : runChecks(checks, 1, [](const Result&) {}, stopped)) {
+        EXPECT_EQ(verdictOf(r.outcomes[0]), Verdict::NotJudged);
+    }
+}
+
+}  // namespace
+}  // namespace check
