@@ -184,8 +184,8 @@ VARIANTS = {
         "fixed/fast/every tree command", "exit status 0, 1 is due", r"fixed/fast/", ["--exact", "--only", "fixed"]),
     "search-ignores-the-year": (
         "fast", "tree/BST.cpp",
-        [("    return *findLink(root_, date) != nullptr;",
-          "    for (const TreeNode* node = root_.get(); node != nullptr;\n"
+        [("    return root != nullptr && *findLink(*root, date);",
+          "    for (const TreeNode* node = root == nullptr ? nullptr : root->get(); node != nullptr;\n"
           "         node = date < node->date ? node->left.get() : node->right.get()) {\n"
           "        if (node->date.month == date.month && node->date.day == date.day) {\n"
           "            return true;\n        }\n    }\n    return false;")],
@@ -222,8 +222,8 @@ OPEN_CHOICES = {
     # which must not bend the timed verdicts.
     "flushes-every-line": (
         "fast", "console/Menu.cpp",
-        [("    RunState run{in, out, variant, limits, mainTree, experimentTree, currentDate, watcher};",
-          "    out << std::unitbuf;\n    RunState run{in, out, variant, limits, mainTree, experimentTree, currentDate, watcher};"),
+        [("    RunState run{in, out, err, variant, limits, mainTree, experimentTree, currentDate, watcher};",
+          "    out << std::unitbuf;\n    RunState run{in, out, err, variant, limits, mainTree, experimentTree, currentDate, watcher};"),
          ('        out << variant.menu << "Your choice is: " << std::flush;',
           "        for (std::size_t from = 0, end; from < variant.menu.size(); from = end) {\n"
           "            end = std::min(variant.menu.find('\\n', from), variant.menu.size() - 1) + 1;\n"
