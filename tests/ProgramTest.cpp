@@ -143,7 +143,8 @@ TEST(Program, OutOfMemoryKeepsTheTree) {
     for (const Expected* texts : {&fastTexts(), &slowTexts()}) {
         for (const char* command : {"t 10000000\n", "e 10000000\n"}) {
             SCOPED_TRACE(std::string(texts->program) + ": " + command);
-            check::Command limited{{"/bin/sh", "-c", "ulimit -v 100000 && exec \"$0\" 2>&1", texts->program}};
+            check::Command limited;
+            limited.words = {"/bin/sh", "-c", "ulimit -v 100000 && exec \"$0\" 2>&1", texts->program};
             const check::Transcript run = check::transcriptOf(limited, std::string("i 1 1 2000\n") + command + "d q\n", 20s);
             EXPECT_EQ(run.status, 1);
             const std::string said = "bst-" + std::string(texts->variant->name) +
@@ -157,7 +158,8 @@ TEST(Program, OutOfMemoryKeepsTheTree) {
 // Output that cannot be written ends the run with one line on standard error.
 TEST(Program, FailedWriteIsTold) {
     for (const Expected* texts : {&fastTexts(), &slowTexts()}) {
-        check::Command full{{"/bin/sh", "-c", "exec \"$0\" 2>&1 >/dev/full", texts->program}};
+        check::Command full;
+        full.words = {"/bin/sh", "-c", "exec \"$0\" 2>&1 >/dev/full", texts->program};
         const check::Transcript run = check::transcriptOf(full, "i 1 1 2000\nd\nh\n", 20s);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.output, "bst-" + std::string(texts->variant->name) +

@@ -71,8 +71,12 @@ class Installed(unittest.TestCase):
                 self.assertIn(height, session.stdout)
 
     def test_the_checker_checks_the_installed_programs_from_its_installed_table(self):
+        # Sanitized programs keep their options and need no memory limit
+        # (AddressSanitizer's shadow memory alone is terabytes of address space).
+        sanitizers = [n for n in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS") if n in os.environ]
+        unlimited = [a for n in sanitizers for a in ("--env", n)] + (["--max-memory", "none"] if sanitizers else [])
         check = run([prefixed("bin", "bst-check"), "--fast", prefixed("bin", "bst-fast"),
-                     "--slow", prefixed("bin", "bst-slow"), "--only", "fixed"])
+                     "--slow", prefixed("bin", "bst-slow"), "--only", "fixed", *unlimited])
         self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
         self.assertRegex(check.stdout, r"behaviours checked in .*: \d+ hold, 0 fail")
 
