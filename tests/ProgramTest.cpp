@@ -15,7 +15,7 @@ using namespace std::chrono_literals;
 TEST(Program, ScriptedSessionsThroughPipes) {
     for (const Session& s : deterministicSessions()) {
         const check::Transcript run = runThroughPipes(s.texts->program, s.input);
-        EXPECT_TRUE(sameText(run.output, s.output)) << s.texts->program << ": " << s.name;
+        EXPECT_TRUE(sameText(run.output, s.output)) << s.texts->program << ": " << s.name << "; " << run.errors;
         EXPECT_EQ(run.status, 1) << s.texts->program << ": " << s.name;
     }
 }

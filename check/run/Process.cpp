@@ -300,7 +300,9 @@ Process::Read Process::readSome(Clock::time_point deadline, bool final) {
     for (;;) {
         pump();
         if (ended_ || outputEnded_) {
-            return drained();
+            if (const std::optional<Read> read = drained()) {
+                return *read;
+            }
         }
         const Patience* patience = command_.patience.get();
         const bool impatient = patience != nullptr && patience->lost() && lastProgress_ + patience->quiet() < deadline;
@@ -320,15 +322,19 @@ Process::Read Process::readSome(Clock::time_point deadline, bool final) {
     }
 }
 
-// After its end, or the end of its output: what is left in the pipe. Whatever
-// it wrote before its end is there; what it left running (since ended) may
-// have held the pipe open.
-Process::Read Process::drained() {
+// After its end, or the end of its output: what is left in the pipe, and
+// then its end once every writer has closed it. A process it started may
+// still hold the pipe and write (Wine's, for one): nothing when none is there
+// yet, to be waited for under the deadline.
+std::optional<Process::Read> Process::drained() {
     char buffer[65536];
     const ssize_t n = outputEnded_ ? 0 : read(fromChild_, buffer, sizeof buffer);
     if (n > 0) {
         append(std::string_view(buffer, static_cast<std::size_t>(n)));
         return Read::Data;
+    }
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+        return std::nullopt;
     }
     if (heldReturn_) {
         output_ += '\r';

@@ -139,7 +139,7 @@ public:
 
 private:
     void pump();
-    Read drained();
+    std::optional<Read> drained();
     bool awaitOnce(std::chrono::steady_clock::time_point until);
     void readErrors();
     void readReport();

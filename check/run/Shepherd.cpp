@@ -94,12 +94,17 @@ void nameOf(pid_t pid, char (&name)[16]) noexcept {
 
 // Ends every process left under the shepherd, the program's orphans
 // included, until none is left; returns how many there were but for
-// `program` (still running when the run was ended), naming one.
-int endEverything(pid_t program, char (&name)[16]) noexcept {
+// `program` (still running when the run was ended), naming one. Outside a
+// container only `group`, the program's own process group, is ended, and
+// nothing is counted.
+int endEverything(pid_t program, char (&name)[16], pid_t group) noexcept {
     if (!contained) {
-        // Its group only: what left it is its own.
+        // Its group only: what left it is its own. A program already waited
+        // for is not signalled, since its number may be another's by now.
+        if (group > 0) {
+            kill(-group, SIGKILL);
+        }
         if (program > 0) {
-            kill(-program, SIGKILL);
             kill(program, SIGKILL);
         }
         int status;
@@ -206,12 +211,14 @@ void watch(pid_t program) noexcept {
             r.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
             r.peakBytes = static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;
-            r.leftBehind = endEverything(program, r.leftName);
+            // Outside a container, what it started keeps running (and may
+            // still write) until the run is ended.
+            r.leftBehind = contained ? endEverything(program, r.leftName, program) : 0;
             send(r);
         }
     }
     char name[16];
-    endEverything(program, name);
+    endEverything(running ? program : 0, name, program);
 }
 
 [[noreturn]] void beShepherd(const Launch& l, char* const* argv, char* const* envp, int control, int report) noexcept {
@@ -252,7 +259,7 @@ void watch(pid_t program) noexcept {
     send(r);
     if (failed) {
         char name[16];
-        endEverything(-1, name);
+        endEverything(-1, name, -1);
     } else {
         watch(program);
     }
