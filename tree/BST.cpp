@@ -93,8 +93,8 @@ NODE_PART int recomputedNodeHeight(const TreeNode& node, std::uint64_t& evaluati
     const TreeNode* right = node.right.get();
     const int a = recomputedSubtreeHeight(left, evaluations, 0);
     const int b = recomputedSubtreeHeight(right, evaluations, 0);
-    // The taller side once more: the left one when it is strictly taller.
-    return recomputedSubtreeHeight(a > b ? left : right, evaluations, above + 1);
+    // The taller side once more.
+    return recomputedSubtreeHeight(recomputedSide(a, b) == TreeSide::Left ? left : right, evaluations, above + 1);
 }
 
 }  // namespace

@@ -54,3 +54,12 @@ private:
     NodeStore store_;
     std::size_t size_ = 0;
 };
+
+enum class TreeSide { Left, Right };
+
+// The side recomputingHeight evaluates a second time at a node, given the
+// heights of its two: the left one only when it is strictly taller, so a
+// tie goes right. Whatever replays the slow height asks it here.
+constexpr TreeSide recomputedSide(int leftHeight, int rightHeight) {
+    return leftHeight > rightHeight ? TreeSide::Left : TreeSide::Right;
+}
