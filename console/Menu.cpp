@@ -5,7 +5,7 @@
 #include <new>
 #include <string>
 
-#include "console/Commands.h"
+#include "console/CommandTable.h"
 #include "dates/DateDialogue.h"
 #include "dates/RandomDates.h"
 
@@ -116,25 +116,32 @@ private:
     Body body_;
 };
 
-// Only ASCII letters select commands; any other byte is an unknown command.
+constexpr CommandRow commands[] = {
+    {.letter = 'D', .key = "display", .run = display, .did = "{dates} listed"},
+    {.letter = 'I', .key = "insert", .run = insert},
+    {.letter = 'R', .key = "remove", .run = remove},
+    {.letter = 'S', .key = "search", .run = search},
+    {.letter = 'H', .key = "height", .run = height, .did = "the height of {dates}", .measuresHeight = true},
+    {.letter = 'C', .key = "clear", .run = clear},
+    {.letter = 'T', .key = "time test", .run = runTimeTest, .did = "{dates} in and out", .dates = DatesShown::Typed},
+    {.letter = 'E', .key = "experiment", .run = runExperiments, .did = "{trees} trees of {dates}",
+     .dates = DatesShown::Typed},
+    {.letter = 'Q', .key = "quit", .run = quit},
+};
+
+// The letter's row of the table; any other byte is an unknown command.
 Command commandFor(char letter) {
-    switch (letter) {
-        case 'D': case 'd': return display;
-        case 'I': case 'i': return insert;
-        case 'R': case 'r': return remove;
-        case 'S': case 's': return search;
-        case 'H': case 'h': return height;
-        case 'C': case 'c': return clear;
-        case 'E': case 'e': return runExperiments;
-        case 'T': case 't': return runTimeTest;
-        case 'Q': case 'q': return quit;
-        default: return unknown;
-    }
+    const CommandRow* row = findCommand(letter);
+    return row != nullptr ? row->run : unknown;
 }
 
 RunWatcher* runWatcher = nullptr;
 
 }  // namespace
+
+std::span<const CommandRow> commandTable() {
+    return commands;
+}
 
 int runMenu(std::istream& in, std::ostream& out, std::ostream& err, const Variant& variant,
             const Limits& limits, RunWatcher* watcher) {
