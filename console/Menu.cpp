@@ -116,6 +116,7 @@ private:
     Body body_;
 };
 
+// The programs' commands (CommandTable.h), in the order of the page's keys.
 constexpr CommandRow commands[] = {
     {.letter = 'D', .key = "display", .run = display, .did = "{dates} listed"},
     {.letter = 'I', .key = "insert", .run = insert},
