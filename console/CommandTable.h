@@ -8,7 +8,7 @@
 // The programs' commands, a row each. The menu runs the row a letter
 // selects, and the page's report, the page's keys and the fuzzer's
 // dictionary are read off the same rows, so a command is described once.
-// The rows stand beside the short commands, in Menu.cpp.
+// The rows, and the lookup, stand beside the short commands in Menu.cpp.
 
 // The count of dates the page gives with what a command did.
 enum class DatesShown {

@@ -144,6 +144,20 @@ std::span<const CommandRow> commandTable() {
     return commands;
 }
 
+char menuLetter(char typed) {
+    return typed >= 'a' && typed <= 'z' ? static_cast<char>(typed - 'a' + 'A') : typed;
+}
+
+const CommandRow* findCommand(char typed) {
+    const char letter = menuLetter(typed);
+    for (const CommandRow& row : commands) {
+        if (row.letter == letter) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
 int runMenu(std::istream& in, std::ostream& out, std::ostream& err, const Variant& variant,
             const Limits& limits, RunWatcher* watcher) {
     // Declared in this order so that the experiment tree is released first.

@@ -1,5 +1,7 @@
 #pragma once
 
+// E's summary of its heights: the figures, and each program's form of them.
+
 #include <array>
 #include <cstddef>
 #include <iosfwd>
