@@ -41,7 +41,7 @@ Outcome runExperiments(RunState& run) {
         heights[i] = (run.experimentTree.*run.variant.height)();
         out << heights[i] << std::endl;
     }
-    run.variant.writeSummary(out, heights);
+    writeSummary(out, heights, run.variant.summary);
     if (run.watcher != nullptr) {
         run.watcher->experimentDone(n, heights);
     }

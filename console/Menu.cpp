@@ -5,7 +5,7 @@
 #include <new>
 #include <string>
 
-#include "console/Commands.h"
+#include "console/CommandTable.h"
 #include "dates/DateDialogue.h"
 #include "dates/RandomDates.h"
 
@@ -116,25 +116,47 @@ private:
     Body body_;
 };
 
-// Only ASCII letters select commands; any other byte is an unknown command.
+// The programs' commands (CommandTable.h), in the order of the page's keys.
+constexpr CommandRow commands[] = {
+    {.letter = 'D', .key = "display", .run = display, .did = "{dates} listed"},
+    {.letter = 'I', .key = "insert", .run = insert},
+    {.letter = 'R', .key = "remove", .run = remove},
+    {.letter = 'S', .key = "search", .run = search},
+    {.letter = 'H', .key = "height", .run = height, .did = "the height of {dates}", .measuresHeight = true},
+    {.letter = 'C', .key = "clear", .run = clear},
+    {.letter = 'T', .key = "time test", .run = runTimeTest, .did = "{dates} in and out", .dates = DatesShown::Typed},
+    {.letter = 'E', .key = "experiment", .run = runExperiments, .did = "{trees} trees of {dates}",
+     .dates = DatesShown::Typed},
+    {.letter = 'Q', .key = "quit", .run = quit},
+};
+
+// The letter's row of the table; any other byte is an unknown command.
 Command commandFor(char letter) {
-    switch (letter) {
-        case 'D': case 'd': return display;
-        case 'I': case 'i': return insert;
-        case 'R': case 'r': return remove;
-        case 'S': case 's': return search;
-        case 'H': case 'h': return height;
-        case 'C': case 'c': return clear;
-        case 'E': case 'e': return runExperiments;
-        case 'T': case 't': return runTimeTest;
-        case 'Q': case 'q': return quit;
-        default: return unknown;
-    }
+    const CommandRow* row = findCommand(letter);
+    return row != nullptr ? row->run : unknown;
 }
 
 RunWatcher* runWatcher = nullptr;
 
 }  // namespace
+
+std::span<const CommandRow> commandTable() {
+    return commands;
+}
+
+char menuLetter(char typed) {
+    return typed >= 'a' && typed <= 'z' ? static_cast<char>(typed - 'a' + 'A') : typed;
+}
+
+const CommandRow* findCommand(char typed) {
+    const char letter = menuLetter(typed);
+    for (const CommandRow& row : commands) {
+        if (row.letter == letter) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
 
 int runMenu(std::istream& in, std::ostream& out, std::ostream& err, const Variant& variant,
             const Limits& limits, RunWatcher* watcher) {

@@ -32,26 +32,44 @@ Summary summarize(std::span<const int> heights, Bounds bounds) {
     return {mean, sd, within(sd + sd), within(sd * 3)};
 }
 
-// Reals go out in the stream's default notation with 6 significant digits.
-void writeFastSummary(std::ostream& out, const Heights& heights) {
-    const Summary s = summarize(heights, Bounds::Strict);
-    out << s.mean << std::endl;
-    out << s.sd;
-    out << std::endl << s.within2 / 200;
-    out << std::endl << s.within3 / 200 << std::flush;
+namespace {
+
+double shareOf(double inside, const SummaryForm& form) {
+    const double fraction = inside / static_cast<double>(form.trees);
+    return form.share == Share::Fraction ? fraction : fraction * 100;
 }
 
-void writeSlowSummary(std::ostream& out, const Heights& heights) {
-    const std::span<const int> first20(heights.data(), slowSummaryTrees);
-    for (const int h : first20) {
+void writeBare(std::ostream& out, const Summary& s, const SummaryForm& form) {
+    out << s.mean << std::endl;
+    out << s.sd;
+    out << std::endl << shareOf(s.within2, form);
+    out << std::endl << shareOf(s.within3, form) << std::flush;
+}
+
+void writeLabelled(std::ostream& out, std::span<const int> covered, const Summary& s, const SummaryForm& form) {
+    for (const int h : covered) {
         out << h << std::endl;
     }
-    const Summary s = summarize(first20, Bounds::Inclusive);
-    out << "Some statistics of 20 trees of 1000 nodes: " << std::endl;
+    out << "Some statistics of " << form.trees << " trees of 1000 nodes: " << std::endl;
     out << "Average Height: " << s.mean << std::endl;
     out << "Standard Deviation: " << s.sd << std::endl;
-    out << "Percentage within 2 standard deviations of the average height: " << s.within2 / 20 * 100
+    out << "Percentage within 2 standard deviations of the average height: " << shareOf(s.within2, form)
         << std::endl;
-    out << "Percentage within 3 standard deviations of the average height: " << s.within3 / 20 * 100
+    out << "Percentage within 3 standard deviations of the average height: " << shareOf(s.within3, form)
         << std::endl;
+}
+
+}  // namespace
+
+void writeSummary(std::ostream& out, const Heights& heights, const SummaryForm& form) {
+    const std::span<const int> covered(heights.data(), form.trees);
+    const Summary s = summarize(covered, form.bounds);
+    switch (form.layout) {
+        case SummaryLayout::Bare:
+            writeBare(out, s, form);
+            break;
+        case SummaryLayout::Labelled:
+            writeLabelled(out, covered, s, form);
+            break;
+    }
 }

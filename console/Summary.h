@@ -1,17 +1,31 @@
 #pragma once
 
+// E's summary of its heights: the figures, and each program's form of them.
+
 #include <array>
 #include <cstddef>
 #include <iosfwd>
 #include <span>
 
-// The heights of the 200 trees of one experiment, tree number i at index i.
-using Heights = std::array<int, 200>;
-
-// How many of the heights, from the first, the slow program's summary covers.
-inline constexpr std::size_t slowSummaryTrees = 20;
+// How many random trees E builds; their heights, tree number i at index i.
+inline constexpr std::size_t experimentTrees = 200;
+using Heights = std::array<int, experimentTrees>;
 
 enum class Bounds { Strict, Inclusive };
+enum class Share { Fraction, Percentage };
+enum class SummaryLayout {
+    Bare,      // four figures, a line each, the last without a line break
+    Labelled,  // the heights covered, a line each, then a heading and a labelled line a figure
+};
+
+// One program's summary of E's heights: which it covers, how it counts the
+// bands and how it writes them.
+struct SummaryForm {
+    std::size_t trees;     // how many of the heights it covers, from the first
+    Bounds bounds;         // of the bands within two and three deviations
+    Share share;           // each band's count over `trees`, as a fraction or a percentage
+    SummaryLayout layout;
+};
 
 // Mean, population standard deviation and the number of heights within two
 // and three deviations of the mean. Sums run in index order in double
@@ -26,7 +40,6 @@ struct Summary {
 
 Summary summarize(std::span<const int> heights, Bounds bounds);
 
-// Fast program: all 200 heights, strict bands, fractions, no labels.
-void writeFastSummary(std::ostream& out, const Heights& heights);
-// Slow program: the first slowSummaryTrees heights, inclusive bands, labelled percentages.
-void writeSlowSummary(std::ostream& out, const Heights& heights);
+// E's summary of `heights` in `form`. Reals go out in the stream's default
+// notation with 6 significant digits.
+void writeSummary(std::ostream& out, const Heights& heights, const SummaryForm& form);

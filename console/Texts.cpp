@@ -48,12 +48,12 @@ constexpr std::string_view slowMenu =
 
 }  // namespace
 
-const Variant fastVariant{
+constexpr Variant fastVariant{
     .name = "fast",
     .height = &BST::height,
     .layout = ReaderLayout::Fast,
-    .writeSummary = &writeFastSummary,
-    .summaryTrees = std::tuple_size_v<Heights>,
+    .summary = {.trees = experimentTrees, .bounds = Bounds::Strict, .share = Share::Fraction,
+                .layout = SummaryLayout::Bare},
     .menu = fastMenu,
     .displayHeader = "[DISPLAY the list]:\n",
     .insertDone = ">>The dater is stored in the list now.\n",
@@ -66,12 +66,12 @@ const Variant fastVariant{
     .countPrompt = ">> Enter a positive integer: ",
 };
 
-const Variant slowVariant{
+constexpr Variant slowVariant{
     .name = "slow",
     .height = &BST::recomputingHeight,
     .layout = ReaderLayout::Slow,
-    .writeSummary = &writeSlowSummary,
-    .summaryTrees = slowSummaryTrees,
+    .summary = {.trees = 20, .bounds = Bounds::Inclusive, .share = Share::Percentage,
+                .layout = SummaryLayout::Labelled},
     .menu = slowMenu,
     .displayHeader = "[DISPLAY the list]:\n\n",
     .insertDone = ">>The date is stored in the list now.\n",
@@ -83,3 +83,6 @@ const Variant slowVariant{
     .timeTestHeader = "[INSERT n random dates and then delete n random dates]:\n",
     .countPrompt = ">> Enter a positive integer:",
 };
+
+// A summary covers E's heights from the first, so no more than E has.
+static_assert(fastVariant.summary.trees <= experimentTrees && slowVariant.summary.trees <= experimentTrees);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <string_view>
 
 #include "console/Summary.h"
@@ -14,8 +13,7 @@ struct Variant {
     std::string_view name;            // "fast" or "slow": what the page calls it
     int (BST::*height)() const;
     ReaderLayout layout;
-    void (*writeSummary)(std::ostream& out, const Heights& heights);
-    std::size_t summaryTrees;         // how many of E's heights the summary covers, from the first
+    SummaryForm summary;              // how E sums up its heights
 
     std::string_view menu;            // the screen written before "Your choice is: "
     std::string_view displayHeader;   // D, before the listing
@@ -27,6 +25,12 @@ struct Variant {
     std::string_view experimentBanner;
     std::string_view timeTestHeader;
     std::string_view countPrompt;     // T, after the question
+
+    // Whether its height evaluates subtrees again and again: then the
+    // evaluations, not the nodes, are what its H costs.
+    bool heightRecomputes() const {
+        return height == static_cast<int (BST::*)() const>(&BST::recomputingHeight);
+    }
 };
 
 extern const Variant fastVariant;

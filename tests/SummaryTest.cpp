@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "console/Summary.h"
+#include "console/Variant.h"
 
 namespace {
 
@@ -63,8 +64,8 @@ TEST(Summary, WrittenFigures) {
     };
     for (const auto& c : cases) {
         std::ostringstream fast, slow, first20;
-        writeFastSummary(fast, c.heights);
-        writeSlowSummary(slow, c.heights);
+        writeSummary(fast, c.heights, fastVariant.summary);
+        writeSummary(slow, c.heights, slowVariant.summary);
         for (int i = 0; i < 20; ++i) {
             first20 << c.heights[static_cast<std::size_t>(i)] << '\n';
         }

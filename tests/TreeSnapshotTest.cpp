@@ -267,7 +267,7 @@ TEST(CommandReport, ExperimentSummaryAsTheProgramWritesIt) {
     }
     const auto lineOf = [&](const Variant& variant, const std::string& label) {
         std::ostringstream out;
-        variant.writeSummary(out, heights);
+        writeSummary(out, heights, variant.summary);
         std::istringstream in(out.str());
         for (std::string line; std::getline(in, line);) {
             if (line.starts_with(label)) {

@@ -1,7 +1,6 @@
 #include "tree/BST.h"
 
 #include <algorithm>
-#include <new>
 #include <ostream>
 #include <utility>
 #include <vector>
@@ -64,35 +63,6 @@ void removeNodeAt(NodeLink& link, NodeStore& store) {
     }
 }
 
-// Post-order release with an explicit stack, which a long chain needs
-// instead of recursion; each child is unlinked before it is entered, so a
-// node goes back with empty links. Should the stack find no memory, the
-// store takes every node back at once instead: clearing never fails.
-void releaseSubtree(NodeLink& link, NodeStore& store) noexcept {
-    try {
-        std::vector<TreeNode*> pending;
-        if (TreeNode* top = link.get()) {
-            pending.push_back(top);
-            link.point(nullptr);
-            prefetchChildren(*top);
-        }
-        while (!pending.empty()) {
-            TreeNode* node = pending.back();
-            NodeLink& child = node->left ? node->left : node->right;
-            if (TreeNode* next = child.get()) {
-                prefetchChildren(*next);
-                pending.push_back(next);
-                child.point(nullptr);
-            } else {
-                pending.pop_back();
-                store.giveBack(*node);
-            }
-        }
-    } catch (const std::bad_alloc&) {
-        store.takeAllBack();
-    }
-}
-
 // The evaluation tally is a side effect, and it is what keeps the repeated
 // calls below from being merged: an optimiser may fold two calls of a
 // function that only reads memory into one (clang does at -O2), which would
@@ -123,15 +93,11 @@ NODE_PART int recomputedNodeHeight(const TreeNode& node, std::uint64_t& evaluati
     const TreeNode* right = node.right.get();
     const int a = recomputedSubtreeHeight(left, evaluations, 0);
     const int b = recomputedSubtreeHeight(right, evaluations, 0);
-    // The taller side once more: the left one when it is strictly taller.
-    return recomputedSubtreeHeight(a > b ? left : right, evaluations, above + 1);
+    // The taller side once more.
+    return recomputedSubtreeHeight(recomputedSide(a, b) == TreeSide::Left ? left : right, evaluations, above + 1);
 }
 
 }  // namespace
-
-BST::~BST() {
-    clear();
-}
 
 const TreeNode* BST::root() const {
     const NodeLink* root = store_.rootLink();
@@ -169,10 +135,11 @@ bool BST::contains(Date date) const {
     return root != nullptr && *findLink(*root, date);
 }
 
+// Nothing is read back from a node once the tree is empty, and an empty
+// store takes its next nodes from the block's start whichever order they
+// came back in: so the store takes them back whole, with no walk.
 void BST::clear() {
-    if (NodeLink* root = store_.rootLink()) {
-        releaseSubtree(*root, store_);
-    }
+    store_.takeAllBack();
     size_ = 0;
 }
 

@@ -21,7 +21,6 @@ public:
     BST() = default;
     BST(const BST&) = delete;
     BST& operator=(const BST&) = delete;
-    ~BST();
 
     // Adds the date unless an equal one is present.
     void insert(Date date);
@@ -31,7 +30,8 @@ public:
     bool contains(Date date) const;
     // Number of dates stored.
     std::size_t size() const { return size_; }
-    // Releases every node, in post-order.
+    // Gives every node back at once: it cannot fail, needs no memory and
+    // costs the same for a chain of any length.
     void clear();
     // Room for `dates` stored dates in all, so that insertions up to that
     // many need no more memory. Throws std::bad_alloc with the tree as it was.
@@ -54,3 +54,12 @@ private:
     NodeStore store_;
     std::size_t size_ = 0;
 };
+
+enum class TreeSide { Left, Right };
+
+// The side recomputingHeight evaluates a second time at a node, given the
+// heights of its two: the left one only when it is strictly taller, so a
+// tie goes right. Whatever replays the slow height asks it here.
+constexpr TreeSide recomputedSide(int leftHeight, int rightHeight) {
+    return leftHeight > rightHeight ? TreeSide::Left : TreeSide::Right;
+}

@@ -33,7 +33,7 @@ public:
     // A node with `date` and empty links; reserveOne must have made room.
     TreeNode& take(const Date& date);
     void giveBack(TreeNode& node);
-    // Every node back at once, for when there is no memory to walk the tree.
+    // Every node back at once, as when the last one comes back.
     void takeAllBack();
 
 private:

@@ -2,7 +2,9 @@
 
 #include <span>
 #include <sstream>
-#include <tuple>
+#include <string_view>
+
+#include "console/CommandTable.h"
 
 namespace web {
 
@@ -15,47 +17,35 @@ std::string written(double x) {
     return std::move(out).str();
 }
 
+// A row's words with E's count of trees in them; "{dates}" is the page's to
+// fill, as it writes every count.
+std::string wordsOf(std::string_view did) {
+    constexpr std::string_view trees = "{trees}";
+    std::string words(did);
+    if (const std::size_t at = words.find(trees); at != std::string::npos) {
+        words.replace(at, trees.size(), std::to_string(experimentTrees));
+    }
+    return words;
+}
+
 }  // namespace
 
-char menuLetter(char typed) {
-    // Only ASCII letters select commands, either case (console/Menu.cpp).
-    return typed >= 'a' && typed <= 'z' ? static_cast<char>(typed - 'a' + 'A') : typed;
-}
-
-bool heightRecomputes(const Variant& variant) {
-    const auto recomputing = static_cast<int (BST::*)() const>(&BST::recomputingHeight);
-    return variant.height == recomputing;
-}
-
 CommandReport reportOf(char typed, std::int32_t size, std::int32_t counted) {
-    const char letter = menuLetter(typed);
-    CommandReport report{typed, letter, false, "", size};
-    switch (letter) {
-        case 'T':
-            report.did = "{dates} in and out";
+    CommandReport report{typed, menuLetter(typed), false, "", size};
+    if (const CommandRow* row = findCommand(typed)) {
+        report.measuresHeight = row->measuresHeight;
+        report.did = wordsOf(row->did);
+        if (row->dates == DatesShown::Typed) {
             report.dates = counted;
-            break;
-        case 'E':
-            report.did = std::to_string(std::tuple_size_v<Heights>) + " trees of {dates}";
-            report.dates = counted;
-            break;
-        case 'D':
-            report.did = "{dates} listed";
-            break;
-        case 'H':
-            report.measuresHeight = true;
-            report.did = "the height of {dates}";
-            break;
-        default:
-            break;
+        }
     }
     return report;
 }
 
 ExperimentReport experimentReportOf(const Variant& variant, std::int32_t n, const Heights& heights) {
-    // The mean and deviation do not depend on the bands' bounds.
-    const Summary s = summarize(std::span<const int>(heights.data(), variant.summaryTrees), Bounds::Inclusive);
-    return {n, variant.summaryTrees, written(s.mean), written(s.sd)};
+    const SummaryForm& form = variant.summary;
+    const Summary s = summarize(std::span<const int>(heights.data(), form.trees), form.bounds);
+    return {n, form.trees, written(s.mean), written(s.sd)};
 }
 
 }  // namespace web

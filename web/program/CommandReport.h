@@ -9,8 +9,8 @@
 namespace web {
 
 // What the page says of each command, read from the run rather than from
-// what was typed: the letter, whether it measured the height, and what it
-// did to how many dates, worded once here for the page to show.
+// what was typed: the letter, and what its row of the programs' command
+// table says the page is to show.
 struct CommandReport {
     char typed;            // the menu letter as typed
     char letter;           // as the menu writes it (upper case)
@@ -21,20 +21,12 @@ struct CommandReport {
     std::int32_t dates;
 };
 
-// The letter as the menu writes it: an ASCII letter in upper case, any
-// other byte as it is (it selects no command).
-char menuLetter(char typed);
-
-// Whether the program's height is the one that evaluates nodes again and
-// again: then the evaluations and doublings are what its H costs.
-bool heightRecomputes(const Variant& variant);
-
 // typed: the letter read; size: the tree's size after it; counted: T's
 // count or E's n, when the command was one of those.
 CommandReport reportOf(char typed, std::int32_t size, std::int32_t counted);
 
 // E as the page shows it beside the heights: the program's own summary of
-// its first summaryTrees heights, their mean and standard deviation written
+// its first summary.trees heights, their mean and standard deviation written
 // as the program writes a real.
 struct ExperimentReport {
     std::int32_t n;

@@ -8,7 +8,7 @@ namespace {
 
 // One evaluation of the subtree at node (-1: the empty link on parent's
 // side), as recomputingHeight makes it: its two sides, then the taller
-// once more (the right one on a tie). Returns the subtree's height.
+// once more (recomputedSide). Returns the subtree's height.
 int evaluate(const TreeSnapshot& s, std::int32_t node, std::int32_t parent, bool right,
              std::vector<std::int32_t>& steps) {
     if (node < 0) {
@@ -19,7 +19,7 @@ int evaluate(const TreeSnapshot& s, std::int32_t node, std::int32_t parent, bool
     const auto at = static_cast<std::size_t>(node);
     const int a = evaluate(s, s.lefts[at], node, false, steps);
     const int b = evaluate(s, s.rights[at], node, true, steps);
-    const bool left = a > b;
+    const bool left = recomputedSide(a, b) == TreeSide::Left;
     return 1 + evaluate(s, left ? s.lefts[at] : s.rights[at], node, !left, steps);
 }
 

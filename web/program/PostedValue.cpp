@@ -77,7 +77,7 @@ std::vector<std::int32_t> placesOf(const std::vector<Date>& dates, const TreeSna
 val treeValue(const Variant& variant, const CommandReport& command, const TreeSnapshot& tree) {
     val v = val::object();
     v.set("program", std::string(variant.name));
-    v.set("heightRecomputes", heightRecomputes(variant));
+    v.set("heightRecomputes", variant.heightRecomputes());
     v.set("command", commandValue(command));
     setTree(v, tree);
     return v;

@@ -89,15 +89,16 @@ TreeSnapshot sized(std::size_t n, int height) {
 // links: a node below the root is evaluated, and each of its evaluations
 // evaluates its two sides and the taller once more; the root's two sides
 // are evaluated once each.
-double evaluationsAt(const Visited& v, std::int32_t doublings, bool rightTaller) {
+double evaluationsAt(const Visited& v, std::int32_t doublings, TreeSide recomputed) {
     const bool isRoot = v.parent < 0;
     const double times = isRoot ? 1 : std::ldexp(1.0, doublings);
+    const auto emptyLink = [&](TreeSide side) { return times * (!isRoot && recomputed == side ? 2 : 1); };
     double evaluations = isRoot ? 0 : times;
     if (!v.node->left) {
-        evaluations += times * (!isRoot && !rightTaller ? 2 : 1);
+        evaluations += emptyLink(TreeSide::Left);
     }
     if (!v.node->right) {
-        evaluations += times * (!isRoot && rightTaller ? 2 : 1);
+        evaluations += emptyLink(TreeSide::Right);
     }
     return evaluations;
 }
@@ -137,9 +138,8 @@ TreeSnapshot snapshotOf(const BST& tree) {
         } else {
             const std::int32_t rightSize = sides.size[i] - sides.leftSize[i] - 1;
             rank[i] = v.isLeft ? rank[p] - rightSize - 1 : rank[p] + sides.leftSize[i] + 1;
-            // The right side is the taller one on a tie.
-            const bool taller = v.isLeft ? sides.leftHeight[p] > sides.rightHeight[p]
-                                         : sides.rightHeight[p] >= sides.leftHeight[p];
+            const bool taller = recomputedSide(sides.leftHeight[p], sides.rightHeight[p]) ==
+                                (v.isLeft ? TreeSide::Left : TreeSide::Right);
             doublings[i] = order[p].parent < 0 ? 0 : doublings[p] + (taller ? 1 : 0);
             onPath[i] = onPath[p] && taller ? 1 : 0;
         }
@@ -148,7 +148,8 @@ TreeSnapshot snapshotOf(const BST& tree) {
         snapshot.onPath[at] = onPath[i];
         snapshot.doublings[at] = doublings[i];
         snapshot.mostDoublings = std::max(snapshot.mostDoublings, doublings[i]);
-        snapshot.evaluations += evaluationsAt(v, doublings[i], sides.rightHeight[i] >= sides.leftHeight[i]);
+        const TreeSide recomputed = recomputedSide(sides.leftHeight[i], sides.rightHeight[i]);
+        snapshot.evaluations += evaluationsAt(v, doublings[i], recomputed);
     }
     snapshot.path = pathOf(snapshot);
     return snapshot;

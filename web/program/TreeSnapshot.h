@@ -21,12 +21,10 @@ struct TreeSnapshot {
     std::vector<std::int32_t> rights;     // each node's right child
     std::vector<std::int32_t> depths;     // the root at 1
     std::vector<std::uint8_t> onPath;     // 1 on the path that gives the height
-    // That path from the root down, into the taller side (the right on a
-    // tie, as the slow height breaks ties).
+    // That path from the root down, into the side recomputedSide picks.
     std::vector<std::int32_t> path;
     // recomputingHeight evaluates each node 2^doublings[i] times: once more
-    // at each ancestor below the root whose taller side (the right on a tie)
-    // holds it.
+    // at each ancestor below the root whose side recomputedSide picks holds it.
     std::vector<std::int32_t> doublings;
     std::int32_t mostDoublings = 0;       // of any node
     std::int32_t root = -1;

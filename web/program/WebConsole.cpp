@@ -12,6 +12,7 @@
 #include <optional>
 #include <streambuf>
 
+#include "console/CommandTable.h"
 #include "console/Menu.h"
 #include "web/program/HeightSteps.h"
 #include "web/program/PostedValue.h"
@@ -139,7 +140,7 @@ public:
             const auto size = static_cast<std::int32_t>(snapshot.dates.size());
             const CommandReport report = reportOf(typed, size, counted_);
             emscripten::val value = treeValue(variant, report, snapshot);
-            addSteps(value, variant, report.letter, snapshot);
+            addSteps(value, variant, report, snapshot);
             hostTree(value);
         }
         descent_.reset();
@@ -159,16 +160,19 @@ private:
         TreeSnapshot tree;
     };
 
-    // I and S are shown on the tree after them, R on the tree before it.
-    void addSteps(emscripten::val& value, const Variant& variant, char letter, const TreeSnapshot& after) const {
+    // I and S are shown on the tree after them, R on the tree before it;
+    // the height's steps after the command that measures it.
+    void addSteps(emscripten::val& value, const Variant& variant, const CommandReport& report,
+                  const TreeSnapshot& after) const {
+        const char letter = report.letter;
         if (descent_ && letter == 'R') {
             value.set("descent", descentValue(descent_->descent, descent_->tree, true, -1));
         } else if (descent_ && (letter == 'I' || letter == 'S')) {
             const bool added = letter == 'I' && !descent_->descent.found;
             const std::int32_t leaf = added ? placeOf(after, descent_->descent.date) : -1;
             value.set("descent", descentValue(descent_->descent, after, false, leaf));
-        } else if (letter == 'H' && static_cast<double>(after.dates.size()) <= hostWatchedNodes()) {
-            if (!heightRecomputes(variant)) {
+        } else if (report.measuresHeight && static_cast<double>(after.dates.size()) <= hostWatchedNodes()) {
+            if (!variant.heightRecomputes()) {
                 value.set("heightSteps", stepsValue(visitSteps(after)));
             } else if (after.evaluations <= hostWatchedEvaluations()) {
                 value.set("heightSteps", stepsValue(evaluationSteps(after)));

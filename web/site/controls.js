@@ -1,6 +1,8 @@
 // The console panel's controls: the program switch, the run's status and the
 // toolbar's buttons. They say what the run is doing and pass the user's
 // choices on through `actions`; they keep no run state of their own.
+import { element } from "./dom.js";
+
 const STATES = {
   none: "Stopped",
   starting: "Starting…",
@@ -136,7 +138,7 @@ export class Controls {
 // Offers bytes as a file to download.
 export function download(bytes, name) {
   const url = URL.createObjectURL(new Blob([bytes], { type: "text/plain" }));
-  const link = document.createElement("a");
+  const link = element("a");
   link.href = url;
   link.download = name;
   document.body.append(link);

@@ -5,8 +5,8 @@
 // the nodes, not the height). The chart is drawn at the width it is shown
 // at, so that its labels keep their size on a phone.
 import { fitCost, forecast } from "./cost-fit.js";
-import { element, svg } from "./dom.js";
-import { durationText } from "./format.js";
+import { composed, element, keyEntry, svg } from "./dom.js";
+import { counted, durationText, grouped } from "./format.js";
 
 const H = 260;
 const MIN_W = 300;
@@ -23,7 +23,7 @@ function grid({ W, hMin, hMax, lo, hi, x, y }) {
   }
   const step = Math.max(1, Math.ceil((hMax - hMin) / Math.max(2, Math.floor((W - PAD.left) / 40))));
   for (let h = Math.ceil(hMin); h <= hMax; h += step) {
-    g.append(svg("text", { x: x(h), y: H - PAD.bottom + 16, class: "tick x" }, String(h)));
+    g.append(svg("text", { x: x(h), y: H - PAD.bottom + 16, class: "tick x" }, grouped(h)));
   }
   g.append(svg("text", { x: (PAD.left + W - PAD.right) / 2, y: H - 6, class: "axis-title" }, "the tree's height"));
   return g;
@@ -86,10 +86,9 @@ export class CostPanel {
     const chart = svg("svg", { viewBox: `0 0 ${scale.W} ${H}`, width: scale.W, height: H, class: "cost-svg",
                                role: "img", "aria-label": this.summary(fit) });
     chart.append(grid(scale), ...chainLine(scale, fit), ...this.flatLine(scale), ...this.dots(scale));
-    const legend = element("p", "cost-legend");
-    legend.innerHTML = '<span><i class="swatch slow"></i>the slow program\'s H</span>' +
-      (fit ? '<span><i class="swatch growth"></i>a chain of that height, fitted on the long H\'s</span>' : "") +
-      '<span><i class="swatch fast"></i>the fast program\'s H</span>';
+    const legend = composed("p", "cost-legend", keyEntry("swatch slow", "the slow program's H"),
+      ...(fit ? [keyEntry("swatch growth", "a chain of that height, fitted on the long H's")] : []),
+      keyEntry("swatch fast", "the fast program's H"));
     this.chart.replaceChildren(chart, legend, element("p", "cost-words", this.summary(fit)));
   }
 
@@ -119,24 +118,24 @@ export class CostPanel {
   dots({ x, y }) {
     return this.points.map((p) => {
       const dot = svg("circle", { cx: x(p.height), cy: y(p.ms), r: 4.5, class: `dot ${p.program}` });
-      dot.append(svg("title", {}, `${p.program}: height ${p.height}, ${durationText(p.ms)}`));
+      dot.append(svg("title", {}, `${p.program}: height ${grouped(p.height)}, ${durationText(p.ms)}`));
       return dot;
     });
   }
 
   summary(fit) {
     const n = this.points.length;
-    const counted = `${n} ${n === 1 ? "H" : "H's"} timed`;
+    const timed = `${counted(n, "H", "H's")} timed`;
     const slow = this.points.filter((p) => p.recomputes).length;
     if (slow === 0) {
-      return `${counted}, all by the fast program: one visit per node, whatever the height.`;
+      return `${timed}, all by the fast program: one visit per node, whatever the height.`;
     }
     if (!fit) {
-      return `${counted}. No forecast yet: it needs two slow H's well above the page's own cost of each ` +
+      return `${timed}. No forecast yet: it needs two slow H's well above the page's own cost of each ` +
              "command (a chain of about 25 dates or more).";
     }
     const [at28, at32] = [28, 32].map((h) => foreseen(forecast(fit, h)));
-    return `${counted}. The slow program's time doubles with each level: a chain of 28 dates would take ` +
-           `${at28}, of 32 ${at32} (fitted on the ${fit.used} H's of ${durationText(fit.floor)} or more).`;
+    return `${timed}. The slow program's time doubles with each level: a chain of 28 dates would take ` +
+           `${at28}, of 32 ${at32} (fitted on the ${counted(fit.used, "H", "H's")} of ${durationText(fit.floor)} or more).`;
   }
 }

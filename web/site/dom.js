@@ -14,6 +14,21 @@ export function element(name, className, text) {
   return e;
 }
 
+// <name class="className">...content</name>: text and elements in turn.
+export function composed(name, className, ...content) {
+  const e = element(name, className);
+  e.append(...content);
+  return e;
+}
+
+// An entry of a key to colours: <span><i class="swatchClass"></i>...content</span>,
+// the swatch coloured by the style and left out of what is read aloud.
+export function keyEntry(swatchClass, ...content) {
+  const swatch = element("i", swatchClass);
+  swatch.setAttribute("aria-hidden", "true");
+  return composed("span", "", swatch, ...content);
+}
+
 // An SVG element with its attributes and, if given, its text.
 export function svg(name, attributes = {}, text) {
   const e = document.createElementNS(SVG_NS, name);

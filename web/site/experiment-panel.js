@@ -3,13 +3,13 @@
 // summarises: the mean of all 200 here, the program's own summary (as the
 // program posts it: of all 200 in the fast program, of its first few in the
 // slow one) and the law's.
-import { element } from "./dom.js";
-import { grouped } from "./format.js";
+import { composed, element, keyEntry } from "./dom.js";
+import { decimals, grouped } from "./format.js";
 import { histogramChart, LawSource } from "./histogram.js";
 import { bringIntoView } from "./into-view.js";
 import { LAW_LIMIT } from "./law.js";
 
-const fixed = (x) => x.toFixed(4);
+const fixed = (x) => decimals(x, 4);
 
 // Mean and population standard deviation, as the programs reckon them.
 function summarize(heights) {
@@ -18,7 +18,8 @@ function summarize(heights) {
   return { mean, sd: Math.sqrt(squares / heights.length) };
 }
 
-// The figures in groups, each a heading over a <dl> of [term, value, id, note] rows.
+// The figures in groups, each a heading over a <dl> of [term, value, id, note]
+// rows; a term is text, or text and elements in turn.
 function figureList(groups) {
   const figures = element("div", "figures");
   for (const { title, rows } of groups) {
@@ -31,9 +32,7 @@ function figureList(groups) {
       if (note) {
         dd.append(" ", element("small", "", note));
       }
-      const dt = element("dt");
-      dt.innerHTML = term;
-      list.append(dt, dd);
+      list.append(composed("dt", "", ...[term].flat()), dd);
     }
     figures.append(element("h3", "", title), list);
   }
@@ -63,10 +62,9 @@ export class ExperimentPanel {
 
   clear() {
     this.current = null;
-    const p = element("p", "placeholder");
-    p.innerHTML = "Choose <kbd>E</kbd> in the program and give a size <var>n</var>: the heights of its 200 " +
-                  "random trees appear here, next to the exact law of the height.";
-    this.container.replaceChildren(p);
+    this.container.replaceChildren(composed("p", "placeholder", "Choose ", element("kbd", "", "E"),
+      " in the program and give a size ", element("var", "", "n"),
+      ": the heights of its 200 random trees appear here, next to the exact law of the height."));
   }
 
   // Draws one E: {n, heights, summary} as the program posts it
@@ -102,11 +100,9 @@ export class ExperimentPanel {
   }
 
   legend({ n, heights }) {
-    const legend = element("div", "histogram-legend");
-    legend.innerHTML =
-      `<span><i class="swatch bar-swatch"></i>heights of your ${heights.length} trees</span>` +
-      (n <= LAW_LIMIT ? `<span><i class="swatch law-swatch"></i>exact law: ${heights.length} × P(H<sub>n</sub> = h)</span>` : "");
-    return legend;
+    const trees = grouped(heights.length);
+    return composed("div", "histogram-legend", keyEntry("swatch bar-swatch", `heights of your ${trees} trees`),
+      ...(n <= LAW_LIMIT ? [keyEntry("swatch law-swatch", `exact law: ${trees} × P(H`, element("sub", "", "n"), " = h)")] : []));
   }
 
   figureGroups({ n, heights, summary, law, lawState }) {
@@ -114,17 +110,17 @@ export class ExperimentPanel {
     const trees = heights.length;
     const some = summary.trees < trees;
     const groups = [{
-      title: some ? `All ${trees} trees` : `All ${trees} trees, as the program's summary`,
+      title: some ? `All ${grouped(trees)} trees` : `All ${grouped(trees)} trees, as the program's summary`,
       rows: [["size n", grouped(n)], ["trees", grouped(trees)],
              ["mean height", fixed(all.mean), "measured-mean", `sd ${fixed(all.sd)}`]],
     }];
     if (some) {
       groups.push({
-        title: `The program's summary: the first ${summary.trees} trees`,
+        title: `The program's summary: the first ${grouped(summary.trees)} trees`,
         rows: [["mean height", summary.mean, "program-mean", `sd ${summary.sd}`]],
       });
     }
-    const exact = `E[H<sub>${grouped(n)}</sub>]`;
+    const exact = ["E[H", element("sub", "", grouped(n)), "]"];
     if (law) {
       groups.push({ title: "The exact law", rows: [[exact, fixed(law.mean), "exact-mean", `sd ${fixed(law.sd)}`]] });
     } else if (lawState === "pending") {

@@ -7,8 +7,37 @@ const NBSP = "\u00a0";
 // 1234567 as "1,234,567".
 export const grouped = (n) => n.toLocaleString("en-US");
 
+// A count and what it counts: "1 visit", "1,000 visits", "2 H's".
+export const counted = (n, one, many = `${one}s`) => `${grouped(n)} ${n === 1 ? one : many}`;
+
 // "1 date", "1,000 dates".
-export const datesText = (n) => `${grouped(n)} ${n === 1 ? "date" : "dates"}`;
+export const datesText = (n) => counted(n, "date");
+
+// "3,070" while a double holds the count exactly, "about 1.2 × 10^18" past that.
+export function countText(x) {
+  if (Number.isSafeInteger(x)) {
+    return grouped(x);
+  }
+  const [mantissa, exponent] = x.toExponential(3).split("e");
+  return `about ${mantissa} × 10^${Number(exponent)}`;
+}
+
+// A real with this many digits after the point ("9.5000"), or this many
+// significant ones ("0.1200").
+export const decimals = (x, digits) => x.toFixed(digits);
+export const significant = (x, digits) => x.toPrecision(digits);
+
+// How often the slow height evaluates a date 2^doublings times: "once",
+// "twice", "8 times", "2^60 times".
+export function timesText(doublings) {
+  if (doublings === 0) {
+    return "once";
+  }
+  if (doublings === 1) {
+    return "twice";
+  }
+  return doublings <= 52 ? `${grouped(2 ** doublings)} times` : `2^${doublings} times`;
+}
 
 const MINUTE = 60;
 const HOUR = 60 * MINUTE;

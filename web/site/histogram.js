@@ -7,7 +7,7 @@
 // data-height data-count>, each point of the law <circle class="law"
 // data-height data-probability>, all over the baseline <line class="axis">.
 import { svg } from "./dom.js";
-import { grouped } from "./format.js";
+import { decimals, grouped, significant } from "./format.js";
 import { assetUrl } from "./program-loader.js";
 
 // At most this wide, and as wide as it is shown below that, so that its
@@ -135,7 +135,7 @@ function grid(frame) {
   }
   const labelEvery = Math.ceil((high - low + 1) / Math.floor((W - M.left - M.right) / 26));
   for (let h = low; h <= high; h += labelEvery) {
-    g.append(svg("text", { x: xOf(h), y: H - M.bottom + 17, class: "tick x" }, String(h)));
+    g.append(svg("text", { x: xOf(h), y: H - M.bottom + 17, class: "tick x" }, grouped(h)));
   }
   const middle = (M.top + H - M.bottom) / 2;
   g.append(svg("text", { x: (M.left + W - M.right) / 2, y: H - 6, class: "axis-title" }, "height h"),
@@ -151,7 +151,7 @@ function barsOf(bars, frame, trees) {
       class: "bar", x: xOf(h) - band * 0.4, width: band * 0.8, y: yOf(c), height: yOf(0) - yOf(c),
       "data-height": h, "data-count": c,
     });
-    bar.append(svg("title", {}, `height ${h}: ${c} of ${trees} trees`));
+    bar.append(svg("title", {}, `height ${grouped(h)}: ${grouped(c)} of ${grouped(trees)} trees`));
     g.append(bar);
   }
   return g;
@@ -166,7 +166,7 @@ function lawOf(points, frame, trees) {
   for (const [h, p] of points) {
     const dot = svg("circle", { class: "law", cx: xOf(h), cy: yOf(p * trees), r: 4,
                                 "data-height": h, "data-probability": p });
-    dot.append(svg("title", {}, `P(H = ${h}) = ${p.toPrecision(4)}: ${(p * trees).toFixed(1)} of ${trees} trees expected`));
+    dot.append(svg("title", {}, `P(H = ${grouped(h)}) = ${significant(p, 4)}: ${decimals(p * trees, 1)} of ${grouped(trees)} trees expected`));
     g.append(dot);
   }
   return [line, g];
@@ -183,7 +183,7 @@ export function histogramChart({ n, heights, law, lawState }, width = MAX_W) {
   const chart = svg("svg", {
     class: "histogram", viewBox: `0 0 ${W} ${H}`, role: "img",
     "data-n": n, "data-trees": trees, "data-law": lawState,
-    "aria-label": `Histogram of the heights of ${trees} random trees of ${grouped(n)} keys` +
+    "aria-label": `Histogram of the heights of ${grouped(trees)} random trees of ${grouped(n)} keys` +
                   (points.length ? ", with the exact law of the height drawn over it" : ""),
   });
   chart.append(grid(frame), barsOf(bars, frame, trees), ...(points.length ? lawOf(points, frame, trees) : []),

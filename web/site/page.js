@@ -7,7 +7,7 @@ import { Controls, download } from "./controls.js";
 import { CostPanel } from "./cost-panel.js";
 import { exampleInput, listenExamples } from "./examples.js";
 import { ExperimentPanel } from "./experiment-panel.js";
-import { datesText } from "./format.js";
+import { datesText, grouped } from "./format.js";
 import { installLab } from "./lab.js";
 import { keepInView } from "./layout.js";
 import { encode, LineEditor } from "./line-editor.js";
@@ -152,7 +152,7 @@ function undo() {
   }
   const program = current.program;
   start(program, null, true);
-  const what = plan.letters.length === 1 ? plan.letters[0] : `the example's ${plan.letters.length} commands`;
+  const what = plan.letters.length === 1 ? plan.letters[0] : `the example's ${grouped(plan.letters.length)} commands`;
   screen.note(plan.exact ? `Undone: ${what}. The session is typed again without it.`
     : `Replayed without ${what}: a T or E before it drew its random dates from the clock, so this replay draws ` +
       "others and its trees differ.", plan.exact ? NOTE.quiet : NOTE.warn);
@@ -165,7 +165,7 @@ function typeExample(name) {
     return;
   }
   const { text, inserts } = exampleInput(name, treeSize());
-  screen.note(`Typing in the example: ${treeSize() > 0 ? "C, then " : ""}${inserts} I commands.`, NOTE.quiet);
+  screen.note(`Typing in the example: ${treeSize() > 0 ? "C, then " : ""}${grouped(inserts)} I commands.`, NOTE.quiet);
   send(text, false, true);
 }
 

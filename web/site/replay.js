@@ -3,6 +3,8 @@
 // never leaves the browser; a page opened at such an address types that
 // input into the program again, a line each time the program waits, under
 // a note that counts the lines and offers to stop.
+import { counted, grouped } from "./format.js";
+
 const KEY = "replay";
 
 function toBase64Url(bytes) {
@@ -81,13 +83,13 @@ export class Replay {
     const left = this.lines.length - this.done;
     this.lines = [];
     this.done = 0;
-    const leftOut = left > 0 ? `${left} ${left === 1 ? "line" : "lines"} of the link left out; ` : "";
+    const leftOut = left > 0 ? `${counted(left, "line")} of the link left out; ` : "";
     this.text.textContent = `${word}: ${leftOut}the run goes on as yours.`;
     this.note.querySelector(".replay-stop").hidden = true;
   }
 
   say() {
     this.note.querySelector(".replay-stop").hidden = false;
-    this.text.textContent = `Replaying a session from the link: ${this.done} of ${this.lines.length} lines typed.`;
+    this.text.textContent = `Replaying a session from the link: ${grouped(this.done)} of ${grouped(this.lines.length)} lines typed.`;
   }
 }

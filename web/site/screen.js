@@ -2,6 +2,7 @@
 // queue is bounded: when far more waits than anyone can read, the oldest
 // waiting bytes are left off the screen and a line says how many (the run's
 // transcript keeps every byte).
+import { element } from "./dom.js";
 import { grouped } from "./format.js";
 import { OutputQueue } from "./output-queue.js";
 
@@ -17,7 +18,7 @@ const PRESENTED_PX = { least: 18, most: 32 };
 
 // A character's width in the terminal's font, as a share of the font's size.
 function characterWidth() {
-  const probe = document.createElement("span");
+  const probe = element("span");
   probe.style.cssText = `position:absolute;visibility:hidden;white-space:pre;font:100px ${FONT}`;
   probe.textContent = "0".repeat(20);
   document.body.append(probe);

@@ -3,6 +3,7 @@
 // was read at) to the end of the command, kept for the whole page's
 // session, the newest first. The programs print no times of their own (T is
 // there to be timed). Whoever listens is told of each entry.
+import { element } from "./dom.js";
 import { durationText } from "./format.js";
 import { commandText } from "./snapshot.js";
 
@@ -55,8 +56,7 @@ export class Stopwatch {
   }
 
   add(entry) {
-    const item = document.createElement("li");
-    item.textContent = entry.text;
+    const item = element("li", "", entry.text);
     item.dataset.program = entry.program;
     this.list.prepend(item);
     while (this.list.children.length > KEPT) {

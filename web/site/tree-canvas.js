@@ -1,6 +1,7 @@
 // The tree on a canvas, for trees too large for one SVG element a node: the
 // same picture with what is on screen only, crowded nodes written straight
 // as pixels (a few milliseconds for a million, where paths take a second).
+import { element } from "./dom.js";
 import { strokeColours } from "./tree-colours.js";
 import { LABEL_FONT_PX, nodeX, nodeY, placeLabels, scaleOf, visibleRanks } from "./tree-geometry.js";
 
@@ -13,8 +14,7 @@ export class CanvasDrawing {
     this.rows = rows;
     this.palette = palette;
     this.strokes = strokeColours();
-    this.canvas = document.createElement("canvas");
-    this.canvas.className = "tree-canvas";
+    this.canvas = element("canvas", "tree-canvas");
     this.canvas.setAttribute("role", "img");
     this.canvas.setAttribute("aria-label", description);
     this.dots = null;
@@ -103,7 +103,7 @@ export class CanvasDrawing {
     const s = this.s;
     const { width, height } = ctx.canvas;
     if (!this.dots || this.dots.width !== width || this.dots.height !== height) {
-      this.dots = document.createElement("canvas");
+      this.dots = element("canvas");
       this.dots.width = width;
       this.dots.height = height;
       this.image = this.dots.getContext("2d").createImageData(width, height);

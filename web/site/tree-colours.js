@@ -3,7 +3,6 @@
 // date, a date on the path that gives the height), the edges and labels a
 // canvas draws, and the ramp by which the slow height's evaluations are
 // shown, on a log scale from once to the most any node gets.
-import { grouped } from "./format.js";
 
 // The page's custom property --name, as style.css writes it ("#rrggbb").
 function styleColour(name) {
@@ -79,15 +78,4 @@ export class Palette {
   fill(s, i) {
     return this.colours[this.indexOf(s, i)];
   }
-}
-
-// "once", "twice", "8 times", "2^60 times".
-export function timesText(doublings) {
-  if (doublings === 0) {
-    return "once";
-  }
-  if (doublings === 1) {
-    return "twice";
-  }
-  return doublings <= 52 ? `${grouped(2 ** doublings)} times` : `2^${doublings} times`;
 }

@@ -4,32 +4,14 @@
 // the program posted its steps (watch.js). It keeps the tree of the last H:
 // while the tree stays that tree, its cost stays on show, and after the slow
 // program's H every node is coloured by how often the slow height evaluates it.
-import { element } from "./dom.js";
-import { grouped } from "./format.js";
+import { element, keyEntry } from "./dom.js";
+import { countText, grouped, timesText } from "./format.js";
 import { bringIntoView } from "./into-view.js";
 import { sameTree } from "./snapshot.js";
-import { Palette, timesText } from "./tree-colours.js";
+import { Palette } from "./tree-colours.js";
 import { TreeView } from "./tree-view.js";
 import { watchOf } from "./watch.js";
 import { WatchBar } from "./watch-bar.js";
-
-// "3,070" while a double holds the count exactly, "about 1.2 × 10^18" past that.
-function countText(x) {
-  if (Number.isSafeInteger(x)) {
-    return grouped(x);
-  }
-  const [mantissa, exponent] = x.toExponential(3).split("e");
-  return `about ${mantissa} × 10^${Number(exponent)}`;
-}
-
-function keyEntry(swatchClass, text) {
-  const entry = document.createElement("span");
-  const swatch = document.createElement("i");
-  swatch.className = swatchClass;
-  swatch.setAttribute("aria-hidden", "true");
-  entry.append(swatch, text);
-  return entry;
-}
 
 export class TreePanel {
   // section: the tree's <section>, holding #tree-size, #tree-height,
@@ -117,7 +99,7 @@ export class TreePanel {
       this.cost.replaceChildren();
       return;
     }
-    const figure = document.createElement("strong");
+    const figure = element("strong");
     if (m.heightRecomputes) {
       figure.id = "evaluations";
       figure.textContent = countText(m.evaluations);

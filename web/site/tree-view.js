@@ -6,10 +6,10 @@
 // the stage's buttons. The stage's data-zoom says how far the view is zoomed
 // from the fitted one ("1.000" fitted).
 import { element } from "./dom.js";
-import { grouped } from "./format.js";
+import { datesText, grouped, timesText } from "./format.js";
 import { rowsOf } from "./snapshot.js";
 import { CanvasDrawing } from "./tree-canvas.js";
-import { Palette, timesText } from "./tree-colours.js";
+import { Palette } from "./tree-colours.js";
 import { fitView, nodeAt, nodeX, nodeY, scaleOf, zoomView } from "./tree-geometry.js";
 import { listenGestures } from "./tree-gestures.js";
 import { SVG_LIMIT, SvgDrawing } from "./tree-svg.js";
@@ -100,7 +100,7 @@ export class TreeView {
 
   describe() {
     const s = this.snapshot;
-    return `binary search tree of ${grouped(s.size)} date${s.size === 1 ? "" : "s"}, height ${s.height}; ` +
+    return `binary search tree of ${datesText(s.size)}, height ${grouped(s.height)}; ` +
       (this.byEvaluations ? "each date coloured by how often the slow height evaluates it"
         : "the dates on the path that gives the height highlighted");
   }
@@ -202,8 +202,9 @@ export class TreeView {
     }
   }
 
+  // The keyboard's node again, if it is still on one: a new tree takes it off.
   leave() {
-    if (this.focusShown) {
+    if (this.focusShown && this.focused >= 0) {
       this.showFocus();
     } else {
       this.tooltip.hidden = true;
@@ -286,7 +287,8 @@ export class TreeView {
 
   nodeText(i) {
     const s = this.snapshot;
-    const lines = [s.dates[i], `depth ${s.depths[i]} of ${s.height}${s.onPath[i] ? ", on the height's path" : ""}`];
+    const depth = `depth ${grouped(s.depths[i])} of ${grouped(s.height)}`;
+    const lines = [s.dates[i], `${depth}${s.onPath[i] ? ", on the height's path" : ""}`];
     if (this.byEvaluations) {
       lines.push(`the slow height evaluates it ${timesText(s.doublings[i])}`);
     }
@@ -295,9 +297,7 @@ export class TreeView {
 
   showTooltip(i, x, y) {
     const [date, ...rest] = this.nodeText(i);
-    const strong = document.createElement("strong");
-    strong.textContent = date;
-    this.tooltip.replaceChildren(strong, ...rest.flatMap((line) => [document.createElement("br"), line]));
+    this.tooltip.replaceChildren(element("strong", "", date), ...rest.flatMap((line) => [element("br"), line]));
     this.tooltip.hidden = false;
     const { width, height } = this.size();
     const tw = this.tooltip.offsetWidth;

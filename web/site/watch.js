@@ -5,8 +5,8 @@
 // the step says; and the whole in a sentence for a screen reader
 // ("3/7/2011: right of 1/1/2011, left of 7/4/2012, found"). It derives
 // nothing of the program's: every step is one the program posted.
-import { grouped } from "./format.js";
-import { Palette, timesText } from "./tree-colours.js";
+import { counted, datesText, grouped, timesText } from "./format.js";
+import { Palette } from "./tree-colours.js";
 import { SVG_LIMIT } from "./tree-svg.js";
 
 // The largest tree whose steps the program posts (the drawings of SVG_LIMIT
@@ -109,9 +109,9 @@ class DescentWatch {
 
   caption(k) {
     if (k === 0) {
-      return `${this.letter} ${this.date}: ${this.steps} ${this.steps === 1 ? "step" : "steps"} from the root`;
+      return `${this.letter} ${this.date}: ${counted(this.steps, "step")} from the root`;
     }
-    return `${this.letter} ${this.date}, step ${k} of ${this.steps}: ${this.list[k - 1].text}`;
+    return `${this.letter} ${this.date}, step ${grouped(k)} of ${grouped(this.steps)}: ${this.list[k - 1].text}`;
   }
 
   stepWords(k) {
@@ -136,9 +136,9 @@ class EvaluationWatch {
     this.counts[s.root] = 1;
     this.at = 0;
     this.palette = new Palette(s.mostDoublings, true);
-    this.sentence = `The slow height on ${datesSaid(s.size)}: ${grouped(this.steps)} evaluations, empty sides ` +
+    this.sentence = `The slow height on ${datesText(s.size)}: ${grouped(this.steps)} evaluations, empty sides ` +
       `included, the deepest dates ${timesText(s.mostDoublings)} each; the fast height visits each date once, ` +
-      `${grouped(s.size)} ${s.size === 1 ? "visit" : "visits"}.`;
+      `${counted(s.size, "visit")}.`;
   }
 
   tree() {
@@ -194,7 +194,7 @@ class EvaluationWatch {
   // What step k does, and beside it the fast height's whole work.
   caption(k) {
     const total = `${grouped(k)} of ${grouped(this.steps)} evaluations`;
-    const fast = ` (the fast height: ${grouped(this.s.size)} ${this.s.size === 1 ? "visit" : "visits"})`;
+    const fast = ` (the fast height: ${counted(this.s.size, "visit")})`;
     if (k === 0) {
       return `The slow height: ${total}; it starts at the root, ${this.s.dates[this.s.root]}${fast}`;
     }
@@ -217,8 +217,8 @@ class VisitWatch {
     this.order = s.heightSteps;
     this.steps = this.order.length;
     this.rate = this.steps <= 40 ? 4 : Math.ceil(this.steps / 15);
-    this.sentence = `The fast height visits each of the ${datesSaid(s.size)} once, level by level: ` +
-      `${grouped(s.size)} ${s.size === 1 ? "visit" : "visits"}, height ${s.height}; the slow height would make ` +
+    this.sentence = `The fast height visits each of the ${datesText(s.size)} once, level by level: ` +
+      `${counted(s.size, "visit")}, height ${grouped(s.height)}; the slow height would make ` +
       `${grouped(s.evaluations)} evaluations.`;
   }
 
@@ -240,15 +240,13 @@ class VisitWatch {
       return `The fast height: ${total}`;
     }
     const i = this.order[k - 1];
-    return `The fast height: ${total}; ${this.s.dates[i]}, level ${this.s.depths[i]}`;
+    return `The fast height: ${total}; ${this.s.dates[i]}, level ${grouped(this.s.depths[i])}`;
   }
 
   stepWords(k) {
     return this.caption(k);
   }
 }
-
-const datesSaid = (n) => `${grouped(n)} ${n === 1 ? "date" : "dates"}`;
 
 // The watch of what the command that left snapshot s did, or null.
 export function watchOf(s) {

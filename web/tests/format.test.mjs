@@ -5,7 +5,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { datesText, durationText, grouped } from "../site/format.js";
+import { countText, counted, datesText, durationText, grouped, timesText } from "../site/format.js";
 
 // The page's no-break spaces written as plain ones, to compare.
 const plain = (text) => text.replace(/\u00a0/g, " ");
@@ -14,6 +14,14 @@ test("counts are grouped by thousands, and a date is one", () => {
   assert.equal(grouped(1234567), "1,234,567");
   assert.equal(datesText(1), "1 date");
   assert.equal(datesText(1000), "1,000 dates");
+  assert.equal(counted(1, "H", "H's"), "1 H");
+  assert.equal(counted(3, "H", "H's"), "3 H's");
+});
+
+test("a count past what a double holds exactly is said about, in powers of ten", () => {
+  assert.equal(countText(2 ** 53 - 1), "9,007,199,254,740,991");
+  assert.equal(countText(1.2345e18), "about 1.235 × 10^18");
+  assert.deepEqual([0, 1, 3, 60].map(timesText), ["once", "twice", "8 times", "2^60 times"]);
 });
 
 test("durations keep three figures up to a minute, then two units, up to years", () => {
