@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "study/cli/Options.h"
-#include "study/run/Failure.h"
+#include "study/math/Failure.h"
 #include "study/run/MemoryCheck.h"
 
 namespace study {
@@ -33,7 +33,7 @@ std::string refusal(const std::vector<std::string>& args, int ranksOnHost = 1) {
         plan.sampling = read(args, ranksOnHost).sampling;
         checkMemory(plan, ranksOnHost);
     } catch (const Failure& failure) {
-        return failure.message;
+        return failure.message();
     }
     return "";
 }

@@ -11,7 +11,7 @@
 #include "study/cli/OptionTable.h"
 #include "study/math/SizeGrid.h"
 #include "study/run/Cores.h"
-#include "study/run/Failure.h"
+#include "study/run/ExitStatus.h"
 #include "study/run/Version.h"
 #include "study/sampling/Measurement.h"
 #include "study/sampling/SamplingRules.h"
@@ -75,14 +75,6 @@ std::vector<std::int64_t> readShown(const OptionValues& options, const std::vect
     return shown;
 }
 
-// The key model and method, by the rules every asker shares.
-KeysAndMethod readKeysAndMethod(const OptionValues& options) {
-    auto read = readKeysAndMethod(options.keys, options.method, commandLineSpelling);
-    if (const std::string* refusal = std::get_if<std::string>(&read)) {
-        fail(*refusal);
-    }
-    return std::get<KeysAndMethod>(read);
-}
 
 Sampling readSampling(const OptionValues& options, const Host& host) {
     Sampling sampling;
@@ -91,9 +83,10 @@ Sampling readSampling(const OptionValues& options, const Host& host) {
     sampling.threadsPerProcess = options.threads.empty()
                                      ? coresAvailable(host)
                                      : static_cast<unsigned>(figure(options, "--threads"));
-    const KeysAndMethod named = readKeysAndMethod(options);
-    sampling.keys = named.keys;
-    sampling.method = named.method;
+    // The key model and method, by the rules every asker shares.
+    sampling.keys = readKeys(options.keys, commandLineSpelling);
+    sampling.method = readMethod(options.method, commandLineSpelling);
+    checkMethodTakesKeys(sampling.method, sampling.keys, commandLineSpelling);
     sampling.verifyEveryTree = options.verify;
     return sampling;
 }
