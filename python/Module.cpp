@@ -22,7 +22,7 @@
 #include "study/run/ClockSeed.h"
 #include "study/run/Cores.h"
 #include "study/run/MemoryCheck.h"
-#include "study/run/Version.h"
+#include "help/Version.h"
 #include "study/sampling/ModelNames.h"
 #include "study/sampling/SamplingRules.h"
 
@@ -339,7 +339,7 @@ void defineModule(py::module_& module) {
     loadNumpy();
     module.doc() =
         "Heights of random binary search trees, as bst-heights measures them, and the exact laws beside them.";
-    module.attr("__version__") = toolVersion();
+    module.attr("__version__") = help::version();
     // The signature is the published function's own, not a docstring's line.
     py::options options;
     options.disable_function_signatures();

@@ -101,6 +101,22 @@ TEST(Options, SplittingKnowsItsMemoryAndItsKeys) {
     EXPECT_EQ(refusal({"--method", "halves"}), "--method: 'halves' is neither passes nor split");
 }
 
+// Each option converts its value only once CLI11 has read them all: --help
+// is answered, and a missing or unknown option is named, before a value is
+// refused.
+TEST(Options, ValuesAreReadAfterHelpAndWhatIsNeeded) {
+    std::vector<std::string> words{"bst-heights", "--trees", "0", "--help"};
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(readCommandLine(static_cast<int>(argv.size()), argv.data()), std::nullopt);
+    EXPECT_TRUE(testing::internal::GetCapturedStdout().starts_with("Heights of random binary search trees"));
+    EXPECT_EQ(refusal({"--per-decade", "0", "--from", "10"}), "--from requires --to (see --help)");
+    EXPECT_EQ(refusal({"--trees", "0", "--bogus"}), "The following argument was not expected: --bogus (see --help)");
+}
+
 // Ranks of a job on one host share its memory: a size that one rank holds
 // easily is refused when a thousand ranks would hold it at once.
 TEST(Options, MemoryIsCountedForEveryRankOnTheHost) {

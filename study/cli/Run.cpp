@@ -19,7 +19,7 @@
 #include "study/run/OutputFile.h"
 #include "study/run/ProgressBar.h"
 #include "study/run/RunPlan.h"
-#include "study/run/Version.h"
+#include "help/Version.h"
 #include "study/sampling/SlowCost.h"
 #include "threads/Workers.h"
 
@@ -289,7 +289,7 @@ int report(const Finish& finish, const Measurement& measurement, ProgressBar& ba
                          laws,
                          exactCosts,
                          shownSizes(settings.show, sizes, measurement, laws),
-                         RunLabel{plan.seed, sampling.keys, sampling.method, toolVersion()},
+                         RunLabel{plan.seed, sampling.keys, sampling.method, help::version()},
                          PlotFrame{PlotFormat::Svg, finish.label, sampling.keys}};
     return writeOutputs(settings, finish.files, outputs);
 }
@@ -297,8 +297,8 @@ int report(const Finish& finish, const Measurement& measurement, ProgressBar& ba
 }  // namespace
 
 int run(const Settings& settings, Job& job) {
-    if (settings.predictSlowE > 0) {
-        return job.leads() ? predict(settings.predictSlowE) : 0;
+    if (settings.predictSlowE) {
+        return job.leads() ? predict(*settings.predictSlowE) : 0;
     }
     const RunPlan plan = planRun(settings.sampling, settings.seed,
                                  settings.cost ? std::optional(settings.costMax) : std::nullopt, job);
