@@ -11,12 +11,20 @@ namespace study {
 namespace {
 
 // A figure of the option `name` from `lowest` to `highest`, shown as its value.
-template <class Figure>
-help::Conversion<Figure> figure(const std::string& name, std::int64_t lowest = 1, std::int64_t highest = largestSize) {
-    return {[=](const std::string& text) { return static_cast<Figure>(parseFigure(name, text, lowest, highest)); },
-            [](const Figure& value) { return std::to_string(value); }};
+template <class Number>
+help::Conversion<Number> figure(const std::string& name, std::int64_t lowest = 1, std::int64_t highest = largestSize) {
+    return {[=](const std::string& text) { return static_cast<Number>(parseFigure(name, text, lowest, highest)); },
+            [](const Number& value) { return std::to_string(value); }};
 }
 
+// Any figure from 0 to 2^64 - 1.
+help::Conversion<std::uint64_t> seedFigure() {
+    return {[](const std::string& text) {
+        return parseUnsignedFigure("--seed", text, 0, std::numeric_limits<std::uint64_t>::max());
+    }};
+}
+
+// A bound of the range of sizes, kept as written too.
 help::Conversion<WrittenFigure> writtenFigure(const std::string& name) {
     return {[=](const std::string& text) { return WrittenFigure{parseFigure(name, text, 1, largestSize), text}; }};
 }
@@ -73,16 +81,15 @@ void addSamplingOptions(help::OptionTable& table, Given& given) {
                                     writtenFigure("--from"));
     CLI::Option* to = table.value("--to", "Largest size of the range (included when on its grid)", "N", given.to,
                                   writtenFigure("--to"));
-    table.value("--per-decade", "Sizes per factor of ten in the range", "K", given.perDecade, figure<int>("--per-decade", 1, 1000))
-        ->needs(from);
+    CLI::Option* perDecade = table.value("--per-decade", "Sizes per factor of ten in the range", "K",
+                                         given.perDecade, figure<int>("--per-decade", 1, 1000));
     from->needs(to);
     to->needs(from);
+    perDecade->needs(from);
     table.value("--trees", "Trees per size", "T", sampling.treesPerSize,
                 figure<std::int64_t>("--trees", 1, mostTreesPerSize));
     table.value("--seed", "Seed of the run (default: from the clock; always printed)", "S", given.settings.seed,
-                help::Conversion<std::uint64_t>{[](const std::string& text) {
-                    return parseUnsignedFigure("--seed", text, 0, std::numeric_limits<std::uint64_t>::max());
-                }});
+                seedFigure());
     table.value("--threads", "Worker threads, per rank of an MPI job (default: the cores it may use)", "N",
                 given.threads, figure<unsigned>("--threads", 1, mostThreads));
     table.value("--keys", "dates (as the programs draw them) or permutation (n distinct keys)", "MODEL", sampling.keys,
