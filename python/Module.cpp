@@ -8,6 +8,7 @@
 #include <pybind11/stl.h>
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <span>
@@ -44,11 +45,10 @@ namespace {
     throwPython(PyExc_ValueError, message);
 }
 
-// step()'s result; a Failure it throws is raised as `kind`.
-template <class Step>
-auto raisingAs(PyObject* kind, Step step) {
+// Runs `step`; a Failure it throws is raised as `kind`.
+void raisingAs(PyObject* kind, const std::function<void()>& step) {
     try {
-        return step();
+        step();
     } catch (const Failure& failure) {
         throwPython(kind, failure.message());
     }
