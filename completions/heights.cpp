@@ -7,7 +7,6 @@
 
 int main(int argc, char** argv) {
     CLI::App app{"", "bst-heights"};
-    study::OptionValues values;
-    study::defineOptions(app, values);
+    const study::CommandLine line(app);
     return completions::writeCompletions(app, argc, argv);
 }

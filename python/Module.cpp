@@ -7,24 +7,23 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
-#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <span>
 #include <string>
 #include <tuple>
-#include <variant>
+#include <vector>
 
-#include "Interruptible.h"
 #include "WholeNumber.h"
 #include "study/math/CostLaw.h"
+#include "study/math/Failure.h"
 #include "study/math/HeightLaw.h"
 #include "study/run/ClockSeed.h"
 #include "study/run/Cores.h"
-#include "study/run/Failure.h"
 #include "study/run/MemoryCheck.h"
-#include "study/run/Version.h"
+#include "help/Version.h"
 #include "study/sampling/ModelNames.h"
 #include "study/sampling/SamplingRules.h"
 
@@ -44,6 +43,27 @@ namespace {
 // The module's own refusal: a ValueError with `message`.
 [[noreturn]] void refuse(const std::string& message) {
     throwPython(PyExc_ValueError, message);
+}
+
+// Runs `step`; a Failure it throws is raised as `kind`.
+void raisingAs(PyObject* kind, const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const Failure& failure) {
+        throwPython(kind, failure.message());
+    }
+}
+
+// The tick of a long call, on the calling thread while the work runs
+// without the GIL: about ten times a second in a measurement, once a level
+// in a law's sweep. A pending signal's exception (KeyboardInterrupt, for
+// Ctrl-C) is thrown from it, which stops the work; once the work has
+// stopped, it is raised in Python.
+void raiseSignals() {
+    const py::gil_scoped_acquire locked;
+    if (PyErr_CheckSignals() != 0) {
+        throw py::error_already_set();
+    }
 }
 
 std::int64_t checkRange(const char* name, const WholeNumber& number, std::int64_t lowest, std::int64_t highest) {
@@ -78,20 +98,15 @@ MeasurementPlan planOf(const WholeNumber& n, const WholeNumber& trees, const std
     Sampling& sampling = plan.sampling;
     sampling.sizes = {checkRange("n", n, 1, std::numeric_limits<std::int64_t>::max())};
     sampling.treesPerSize = checkRange("trees", trees, 1, mostTreesPerSize);
-    auto named = readKeysAndMethod(keys, method, pythonSpelling);
-    if (const std::string* refusal = std::get_if<std::string>(&named)) {
-        refuse(*refusal);
-    }
-    sampling.keys = std::get<KeysAndMethod>(named).keys;
-    sampling.method = std::get<KeysAndMethod>(named).method;
+    raisingAs(PyExc_ValueError, [&] {
+        sampling.keys = readKeys(keys, pythonSpelling);
+        sampling.method = readMethod(method, pythonSpelling);
+        checkMethodTakesKeys(sampling.method, sampling.keys, pythonSpelling);
+    });
     sampling.threadsPerProcess =
         threads ? static_cast<unsigned>(checkRange("threads", *threads, 1, mostThreads)) : coresAvailable(Host{});
     plan.seed = seedOf(seed);
-    try {
-        checkMemory(plan);
-    } catch (const Failure& failure) {
-        throwPython(PyExc_MemoryError, failure.message);
-    }
+    raisingAs(PyExc_MemoryError, [&] { checkMemory(plan); });
     return plan;
 }
 
@@ -102,10 +117,12 @@ py::array_t<int> heights(const WholeNumber& n, const WholeNumber& trees, const s
     const auto count = static_cast<std::size_t>(plan.sampling.treesPerSize);
     py::array_t<int> result(static_cast<py::ssize_t>(count));
     const std::span<int> out(result.mutable_data(), count);
-    const std::optional<HeightMismatch> mismatch = interruptible([&](const std::atomic<bool>& stop) {
+    std::optional<HeightMismatch> mismatch;
+    {
+        const py::gil_scoped_release unlocked;
         Progress progress;
-        return measureEachHeight(plan, out, progress, [&] { leaveIfStopped(stop); });
-    });
+        mismatch = measureEachHeight(plan, out, progress, raiseSignals);
+    }
     if (mismatch) {
         throwPython(PyExc_RuntimeError, "tree " + std::to_string(mismatch->tree) + " of size " +
                                       std::to_string(mismatch->size) + ": the height found, " +
@@ -116,25 +133,30 @@ py::array_t<int> heights(const WholeNumber& n, const WholeNumber& trees, const s
     return result;
 }
 
+// A copy of `values` as a numpy array, made by numpy in one call.
+py::array_t<double> arrayOf(const std::vector<double>& values) {
+    return py::array_t<double>(static_cast<py::ssize_t>(values.size()), values.data());
+}
+
 std::tuple<double, double, py::array_t<double>> law(const WholeNumber& n) {
     const std::int64_t size = checkRange("n", n, 0, exactLawLimit);
-    const std::vector<HeightLaw> laws = interruptible([&](const std::atomic<bool>& stop) {
-        return exactHeightLaws({size}, [&](int) { leaveIfStopped(stop); });
-    });
+    std::vector<HeightLaw> laws;
+    {
+        const py::gil_scoped_release unlocked;
+        laws = exactHeightLaws({size}, [](int) { raiseSignals(); });
+    }
     const HeightLaw& found = laws.front();
-    py::array_t<double> mass(static_cast<py::ssize_t>(found.mass.size()));
-    std::copy(found.mass.begin(), found.mass.end(), mass.mutable_data());
-    return {static_cast<double>(found.moments.mean), static_cast<double>(found.moments.sd), mass};
+    return {static_cast<double>(found.moments.mean), static_cast<double>(found.moments.sd), arrayOf(found.mass)};
 }
 
 py::array_t<double> costLaw(const WholeNumber& n) {
     const std::int64_t size = checkRange("n", n, 0, costLawLimit);
-    const std::vector<double> costs = interruptible([&](const std::atomic<bool>& stop) {
-        return expectedCosts(size, [&](int) { leaveIfStopped(stop); });
-    });
-    py::array_t<double> result(static_cast<py::ssize_t>(costs.size()));
-    std::copy(costs.begin(), costs.end(), result.mutable_data());
-    return result;
+    std::vector<double> costs;
+    {
+        const py::gil_scoped_release unlocked;
+        costs = expectedCosts(size, [](int) { raiseSignals(); });
+    }
+    return arrayOf(costs);
 }
 
 // The docstrings, in numpy's layout; the limits are the laws' own (the
@@ -317,7 +339,7 @@ void defineModule(py::module_& module) {
     loadNumpy();
     module.doc() =
         "Heights of random binary search trees, as bst-heights measures them, and the exact laws beside them.";
-    module.attr("__version__") = toolVersion();
+    module.attr("__version__") = help::version();
     // The signature is the published function's own, not a docstring's line.
     py::options options;
     options.disable_function_signatures();

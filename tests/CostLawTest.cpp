@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "study/math/CostLaw.h"
+#include "study/math/Failure.h"
 #include "study/sampling/Keys.h"
 #include "tree/BST.h"
 
@@ -122,8 +123,8 @@ TEST(CostLaw, KnownValuesAndRange) {
     EXPECT_NEAR(costs[100], 56424.693654782062757, 1e-14 * 56425);
     EXPECT_NEAR(costs[1000], 43714733.411559211880, 1e-14 * 4.3715e7);
     EXPECT_EQ(expectedCosts(0), std::vector<double>{0});
-    EXPECT_THROW(expectedCosts(-1), std::invalid_argument);
-    EXPECT_THROW(expectedCosts(costLawLimit + 1), std::invalid_argument);
+    EXPECT_THROW(expectedCosts(-1), Failure);
+    EXPECT_THROW(expectedCosts(costLawLimit + 1), Failure);
 }
 
 }  // namespace

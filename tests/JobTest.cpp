@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "study/run/Failure.h"
+#include "study/math/Failure.h"
 #include "study/run/Job.h"
 
 namespace study {
@@ -59,7 +59,7 @@ std::optional<std::string> failureOf(const std::function<void()>& step) {
     try {
         job->agree(step);
     } catch (const Failure& failure) {
-        return failure.message;
+        return failure.message();
     }
     return std::nullopt;
 }

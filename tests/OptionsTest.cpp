@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "study/cli/Options.h"
-#include "study/run/Failure.h"
+#include "study/math/Failure.h"
 #include "study/run/MemoryCheck.h"
 
 namespace study {
@@ -33,7 +33,7 @@ std::string refusal(const std::vector<std::string>& args, int ranksOnHost = 1) {
         plan.sampling = read(args, ranksOnHost).sampling;
         checkMemory(plan, ranksOnHost);
     } catch (const Failure& failure) {
-        return failure.message;
+        return failure.message();
     }
     return "";
 }
@@ -99,6 +99,22 @@ TEST(Options, SplittingKnowsItsMemoryAndItsKeys) {
                     .starts_with("size 1000000000000 needs about "));
     EXPECT_TRUE(refusal({"--method", "split"}).starts_with("--method split needs --keys permutation: "));
     EXPECT_EQ(refusal({"--method", "halves"}), "--method: 'halves' is neither passes nor split");
+}
+
+// Each option converts its value only once CLI11 has read them all: --help
+// is answered, and a missing or unknown option is named, before a value is
+// refused.
+TEST(Options, ValuesAreReadAfterHelpAndWhatIsNeeded) {
+    std::vector<std::string> words{"bst-heights", "--trees", "0", "--help"};
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(readCommandLine(static_cast<int>(argv.size()), argv.data()), std::nullopt);
+    EXPECT_TRUE(testing::internal::GetCapturedStdout().starts_with("Heights of random binary search trees"));
+    EXPECT_EQ(refusal({"--per-decade", "0", "--from", "10"}), "--from requires --to (see --help)");
+    EXPECT_EQ(refusal({"--trees", "0", "--bogus"}), "The following argument was not expected: --bogus (see --help)");
 }
 
 // Ranks of a job on one host share its memory: a size that one rank holds

@@ -17,8 +17,8 @@
 #include "study/report/Plots.h"
 #include "study/report/Rows.h"
 #include "study/report/Table.h"
-#include "study/sampling/JoinedThreads.h"
 #include "study/sampling/Measurement.h"
+#include "threads/JoinedThreads.h"
 #include "tree/BST.h"
 
 namespace study {
@@ -130,7 +130,7 @@ std::vector<long double> directNextLevel(const std::vector<long double>& f) {
             next[n] = sum / static_cast<long double>(n);
         }
     };
-    JoinedThreads workers;
+    threads::JoinedThreads workers;
     for (unsigned t = 1; t < threads; ++t) {
         workers.start(fill, t);
     }

@@ -5,7 +5,7 @@
 #include <limits>
 #include <optional>
 
-#include "study/run/Failure.h"
+#include "study/math/Failure.h"
 
 namespace study {
 

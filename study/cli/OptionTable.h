@@ -2,19 +2,18 @@
 
 #include <cstdint>
 #include <limits>
-#include <span>
+#include <optional>
 #include <string>
-#include <string_view>
-#include <variant>
 #include <vector>
 
-#include "study/cli/Options.h"
+#include "help/OptionTable.h"
+#include "study/cli/Settings.h"
 
-// bst-heights' options, one entry each: its name, help, where CLI11 stores
-// it, what it takes, its default, the range of its figures, the words it
-// takes, and what it needs and turns on. The definition with CLI11, the
-// range check and the help all read the entry. The output files' options
-// are the outputs table's.
+// bst-heights' options, one entry each in the help's order: its name, its
+// help, what it takes, its typed target (shown as the default where it
+// has one), the range of its figures or the words it takes, and what it
+// needs and turns on. An output file's option is its entry of the outputs
+// table.
 
 namespace study {
 
@@ -24,39 +23,26 @@ constexpr std::int64_t largestSize = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t defaultFrom = 10;
 constexpr std::int64_t defaultTo = 10'000;
 
-// The bounds of a figure, inclusive.
-struct Range {
-    std::uint64_t lowest = 1;
-    std::uint64_t highest = largestSize;
+// A figure as its option was given: its value, and its text for a message.
+struct WrittenFigure {
+    std::int64_t value = 0;
+    std::string text;
 };
 
-// Where CLI11 stores an option: a figure or word as text, a list given
-// once or more, or a flag.
-using Stored =
-    std::variant<std::string OptionValues::*, std::vector<std::string> OptionValues::*, bool OptionValues::*>;
-
-struct OptionEntry {
-    const char* name;  // "--trees"
-    const char* help;
-    Stored value;
-    const char* takes = "";                 // what the help names its value: "T"
-    std::string defaultText{};              // taken when not given, and shown in the help; "": none
-    Range range{};                          // of each figure it takes
-    std::vector<std::string> words{};       // the words it takes, named for the completions
-    std::vector<std::string> needs{};       // the options it is refused without
-    bool OptionValues::*turnsOn = nullptr;  // a flag that giving it sets
+// What the options give, each converted into a field of its own: the
+// settings that an option sets as they are, and what the rest of the
+// settings are derived from.
+struct Given {
+    Settings settings;
+    std::vector<std::int64_t> sizes;    // --sizes, as listed
+    std::optional<WrittenFigure> from;  // none: no range --from .. --to
+    WrittenFigure to;
+    int perDecade = 3;
+    std::optional<unsigned> threads;   // none: the cores it may use
+    std::vector<std::int64_t> shown;   // --show, as listed
 };
 
-// The options in the help's order: what is sampled, then (after the output
-// files') what the run does besides.
-std::span<const OptionEntry> samplingOptions();
-std::span<const OptionEntry> runOptions();
-std::vector<const OptionEntry*> everyOption();
-
-// The figure the option `name` was given, refused (Failure) outside its
-// entry's range; figures() reads one of an option's lists.
-std::int64_t figure(const OptionValues& options, std::string_view name);
-std::uint64_t unsignedFigure(const OptionValues& options, std::string_view name);
-std::vector<std::int64_t> figures(const std::string& list, std::string_view name);
+// Defines every option on `table`, each converting into its field of `given`.
+void addOptions(help::OptionTable& table, Given& given);
 
 }  // namespace study

@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "study/report/Table.h"
-#include "study/run/Failure.h"
+#include "study/math/Failure.h"
 
 namespace study {
 

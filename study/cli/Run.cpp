@@ -2,10 +2,8 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <future>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -16,13 +14,14 @@
 #include "study/report/Table.h"
 #include "study/report/Words.h"
 #include "study/run/Cores.h"
-#include "study/run/Failure.h"
+#include "study/run/ExitStatus.h"
 #include "study/run/Gnuplot.h"
 #include "study/run/OutputFile.h"
 #include "study/run/ProgressBar.h"
 #include "study/run/RunPlan.h"
-#include "study/run/Version.h"
+#include "help/Version.h"
 #include "study/sampling/SlowCost.h"
+#include "threads/Workers.h"
 
 namespace study {
 
@@ -89,20 +88,6 @@ void writeHeader(std::ostream& out, const Settings& settings, const MeasurementP
     out << std::flush;
 }
 
-// The exact law at the sizes the report needs, and the exact cost of the
-// rows measured, each worked out on a thread of its own beside the trees.
-// The law's progress outlives its thread (the futures wait for theirs).
-struct ExactFigures {
-    std::unique_ptr<LawProgress> lawProgress;  // none when no law is worked out
-    std::future<HeightLawTable> laws;
-    std::future<std::vector<double>> costs;
-
-    bool ready() const {
-        return laws.wait_for(std::chrono::seconds(0)) == std::future_status::ready &&
-               costs.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    }
-};
-
 // The sizes the report needs the exact law at, ascending; none with --no-law.
 std::vector<std::int64_t> lawSizesOf(const Settings& settings, const MeasurementPlan& plan) {
     if (settings.noLaw) {
@@ -126,35 +111,53 @@ HeightLawTable lawTable(std::vector<std::int64_t> sizes, LawProgress* progress) 
     return table;
 }
 
-ExactFigures startExactFigures(const Settings& settings, const MeasurementPlan& plan) {
-    const std::optional<CostPlan>& cost = plan.cost;
-    std::vector<std::int64_t> lawSizes = lawSizesOf(settings, plan);
-    auto lawProgress = lawSizes.empty() ? nullptr : std::make_unique<LawProgress>(lawSizes.back());
-    std::vector<double> exactCosts;
-    std::int64_t costUpTo = -1;
-    if (cost) {
-        costUpTo = cost->upTo;
-        exactCosts = cost->exact;
+// The exact law at the sizes the report needs, and the exact cost of the
+// rows measured, each worked out on a thread of its own beside the trees
+// from the moment this is made.
+class ExactFigures {
+public:
+    ExactFigures(const Settings& settings, const MeasurementPlan& plan)
+        : lawSizes_(lawSizesOf(settings, plan)),
+          lawProgress_(lawSizes_.empty() ? nullptr : std::make_unique<LawProgress>(lawSizes_.back())),
+          costUpTo_(plan.cost ? plan.cost->upTo : -1),
+          costs_(plan.cost ? plan.cost->exact : std::vector<double>{}),
+          workers_({[this](const std::atomic<bool>&) { laws_ = lawTable(std::move(lawSizes_), lawProgress_.get()); },
+                    [this](const std::atomic<bool>&) { costs_ = costsUpTo(costUpTo_, std::move(costs_)); }}) {}
+
+    // What the progress bar shows of the law; none when no law is worked out.
+    LawProgress* lawProgress() const { return lawProgress_.get(); }
+
+    // Both, once worked out, `tick` called about ten times a second until
+    // then; what either threw is thrown here.
+    void wait(const std::function<void()>& tick) { workers_.wait(tick); }
+    const HeightLawTable& laws() const { return laws_; }
+    const std::vector<double>& costs() const { return costs_; }
+
+private:
+    // The costs worked out for the plan serve when they reach far enough.
+    static std::vector<double> costsUpTo(std::int64_t upTo, std::vector<double> exact) {
+        if (upTo < 0 || exact.size() > static_cast<std::size_t>(upTo)) {
+            return exact;
+        }
+        return expectedCosts(upTo);
     }
-    LawProgress* progress = lawProgress.get();
-    return {std::move(lawProgress),
-            std::async(std::launch::async,
-                       [sizes = std::move(lawSizes), progress]() mutable { return lawTable(std::move(sizes), progress); }),
-            std::async(std::launch::async, [costUpTo, exact = std::move(exactCosts)] {
-                // The costs worked out for the plan serve when they reach far enough.
-                if (costUpTo < 0 || exact.size() > static_cast<std::size_t>(costUpTo)) {
-                    return exact;
-                }
-                return expectedCosts(costUpTo);
-            })};
-}
+
+    std::vector<std::int64_t> lawSizes_;
+    std::unique_ptr<LawProgress> lawProgress_;
+    std::int64_t costUpTo_;
+    HeightLawTable laws_;
+    std::vector<double> costs_;
+    threads::Workers workers_;  // last: joined before what it fills goes
+};
 
 // Draws one plot from its gnuplot script. False, with a message, when
 // gnuplot failed; the file is then not written.
 bool draw(OutputFile& file, const std::string& script, PlotFormat format) {
-    if (const std::optional<std::string> problem = runGnuplot(script, format, file)) {
+    try {
+        runGnuplot(script, format, file);
+    } catch (const Failure& failure) {
         file.discard();
-        std::cerr << "bst-heights: no plot drawn: " << *problem << '\n';
+        std::cerr << "bst-heights: no plot drawn: " << failure.message() << '\n';
         return false;
     }
     file.commit();
@@ -201,11 +204,11 @@ void writeMismatch(const MeasurementPlan& plan, const HeightMismatch& mismatch) 
 }
 
 // This rank's trees measured, then every rank's added up on rank 0, the
-// progress bar showing the job's. Nothing when a height found and a tree
-// built by insertion disagree (said on standard error). In a job of
-// several ranks, a mismatch or a failure here ends the job: the others
-// cannot be told.
-std::optional<Measurement> measure(const MeasurementPlan& plan, ProgressBar& bar, Job& job) {
+// progress bar showing the job's; a height found that a tree built by
+// insertion contradicts is said on standard error, and the measurement
+// holds it. In a job of several ranks, a mismatch or a failure here ends
+// the job: the others cannot be told.
+Measurement measure(const MeasurementPlan& plan, ProgressBar& bar, Job& job) {
     Progress progress;
     const auto show = [&](Job::Done done) { bar.draw(done.trees, done.work); };
     try {
@@ -216,7 +219,7 @@ std::optional<Measurement> measure(const MeasurementPlan& plan, ProgressBar& bar
             if (job.ranks() > 1) {
                 job.abandon(statusMismatch);
             }
-            return std::nullopt;
+            return mine;
         }
         job.waitForAll(progress, show);
         show(job.progress(progress));
@@ -234,12 +237,7 @@ std::optional<Measurement> measure(const MeasurementPlan& plan, ProgressBar& bar
 // Waits for the exact figures, the bar counting down the law's time left
 // when the trees were done first.
 void finishExactFigures(ExactFigures& exact, ProgressBar& bar) {
-    while (!exact.ready()) {
-        bar.redraw();
-        if (exact.laws.wait_for(std::chrono::milliseconds(100)) == std::future_status::ready) {
-            exact.costs.wait_for(std::chrono::milliseconds(100));
-        }
-    }
+    exact.wait([&] { bar.redraw(); });
     bar.clear();
 }
 
@@ -278,8 +276,8 @@ int report(const Finish& finish, const Measurement& measurement, ProgressBar& ba
     const Sampling& sampling = plan.sampling;
     const std::vector<std::int64_t>& sizes = sampling.sizes;
     finishExactFigures(finish.exact, bar);
-    const HeightLawTable laws = finish.exact.laws.get();
-    const std::vector<double> exactCosts = finish.exact.costs.get();
+    const HeightLawTable& laws = finish.exact.laws();
+    const std::vector<double>& exactCosts = finish.exact.costs();
     const std::vector<Row> rows =
         summarizeRows(sizes, measurement, laws, plan.cost ? std::optional(plan.cost->upTo) : std::nullopt, exactCosts);
     writeTable(finish.table, rows);
@@ -291,7 +289,7 @@ int report(const Finish& finish, const Measurement& measurement, ProgressBar& ba
                          laws,
                          exactCosts,
                          shownSizes(settings.show, sizes, measurement, laws),
-                         RunLabel{plan.seed, sampling.keys, sampling.method, toolVersion()},
+                         RunLabel{plan.seed, sampling.keys, sampling.method, help::version()},
                          PlotFrame{PlotFormat::Svg, finish.label, sampling.keys}};
     return writeOutputs(settings, finish.files, outputs);
 }
@@ -299,8 +297,8 @@ int report(const Finish& finish, const Measurement& measurement, ProgressBar& ba
 }  // namespace
 
 int run(const Settings& settings, Job& job) {
-    if (settings.predictSlowE > 0) {
-        return job.leads() ? predict(settings.predictSlowE) : 0;
+    if (settings.predictSlowE) {
+        return job.leads() ? predict(*settings.predictSlowE) : 0;
     }
     const RunPlan plan = planRun(settings.sampling, settings.seed,
                                  settings.cost ? std::optional(settings.costMax) : std::nullopt, job);
@@ -316,18 +314,18 @@ int run(const Settings& settings, Job& job) {
     if (job.leads()) {
         writeHeader(tableStream(settings), settings, plan.measurement, words.header);
         noteCrowdedThreads(plan.measurement.sampling, job);
-        exact = startExactFigures(settings, plan.measurement);
+        exact.emplace(settings, plan.measurement);
     }
     ProgressBar bar(progressTerminal(settings, job), progressStyle(std::getenv("TERM")), plan.measurement.jobTrees(),
-                    jobWork(plan.measurement), exact ? exact->lawProgress.get() : nullptr);
-    const std::optional<Measurement> measurement = measure(plan.measurement, bar, job);
-    if (!measurement) {
+                    jobWork(plan.measurement), exact ? exact->lawProgress() : nullptr);
+    const Measurement measurement = measure(plan.measurement, bar, job);
+    if (measurement.mismatch) {
         return statusMismatch;
     }
     if (!job.leads()) {
         return 0;
     }
-    return report({settings, plan.measurement, words.label, *exact, files, tableStream(settings)}, *measurement, bar);
+    return report({settings, plan.measurement, words.label, *exact, files, tableStream(settings)}, measurement, bar);
 }
 
 }  // namespace study

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "study/cli/Options.h"
+#include "study/cli/Settings.h"
 #include "study/run/Job.h"
 
 namespace study {

@@ -10,7 +10,7 @@
 
 #include "study/cli/Options.h"
 #include "study/cli/Run.h"
-#include "study/run/Failure.h"
+#include "study/run/ExitStatus.h"
 #include "study/run/Job.h"
 #include "study/run/Temporaries.h"
 

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
+
+#include "study/math/Failure.h"
 
 namespace study {
 
@@ -115,7 +116,7 @@ double nextLevel(Levels& l, int h, std::size_t size) {
 
 std::vector<double> expectedCosts(std::int64_t maxSize, const std::function<void(int h)>& visited) {
     if (maxSize < 0 || maxSize > costLawLimit) {
-        throw std::invalid_argument("cost law: size out of range");
+        fail("cost law: size out of range");
     }
     const auto size = static_cast<std::size_t>(maxSize);
     Levels levels(size + 1);

@@ -6,9 +6,9 @@
 #include <bit>
 #include <cstring>
 #include <cmath>
-#include <stdexcept>
 #include <utility>
 
+#include "study/math/Failure.h"
 #include "study/math/Wide.h"
 
 namespace study {
@@ -170,7 +170,7 @@ std::size_t nextLevel(const Level& level, std::size_t size, const PackedSquare& 
 void sweepHeightLevels(std::int64_t maxSize,
                        const std::function<void(int h, std::span<const std::uint64_t> f)>& visit) {
     if (maxSize < 0 || maxSize > exactLawLimit) {
-        throw std::invalid_argument("exact law: size out of range");
+        fail("exact law: size out of range");
     }
     const auto size = static_cast<std::size_t>(maxSize);
     Level level{std::vector<std::uint64_t>(size + 1, 0), 0, 0};
@@ -185,7 +185,7 @@ void sweepHeightLevels(std::int64_t maxSize,
         // No tree of n keys is taller than n: F_h(n) is exactly one for
         // h >= n, so a sweep still open past maxSize levels is broken.
         if (static_cast<std::size_t>(h) > size) {
-            throw std::logic_error("exact law: P(H_n <= n) is not 1");
+            fail("exact law: P(H_n <= n) is not 1");
         }
         level.lo = firstBelowOne(level.f, level.last);
         squareBelowOne(level, size, square);

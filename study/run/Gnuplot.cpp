@@ -7,11 +7,10 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <optional>
 #include <sstream>
 #include <vector>
 
-#include "study/run/Failure.h"
+#include "study/run/ExitStatus.h"
 #include "study/run/Temporaries.h"
 #include "study/run/WholePlot.h"
 
@@ -43,19 +42,18 @@ public:
         }
     }
 
-    // Nothing when the script is written whole, else why not.
-    std::optional<std::string> write(const std::string& script) {
+    // The script written whole, or a Failure saying why not.
+    void write(const std::string& script) {
         if (fd_ < 0) {
-            return "cannot write the gnuplot script: " + systemError(errno);
+            fail("cannot write the gnuplot script: " + systemError(errno));
         }
         const bool written = writeAll(fd_, script);
         const int error = errno;
         close(fd_);
         fd_ = -1;
         if (!written) {
-            return "cannot write the gnuplot script: " + systemError(error);
+            fail("cannot write the gnuplot script: " + systemError(error));
         }
-        return std::nullopt;
     }
 
     std::string& path() { return path_; }
@@ -113,14 +111,12 @@ std::string firstMessage(const std::string& messages) {
 
 }  // namespace
 
-std::optional<std::string> runGnuplot(const std::string& script, PlotFormat format, OutputFile& output) {
+void runGnuplot(const std::string& script, PlotFormat format, OutputFile& output) {
     ScriptFile file;
-    if (std::optional<std::string> problem = file.write(script)) {
-        return problem;
-    }
+    file.write(script);
     int errors[2];
     if (pipe2(errors, O_CLOEXEC) != 0) {
-        return "cannot start gnuplot: " + systemError(errno);
+        fail("cannot start gnuplot: " + systemError(errno));
     }
     pid_t pid = -1;
     const int spawned = spawnGnuplot(file.path(), output.fd(), errors[1], pid);
@@ -128,9 +124,9 @@ std::optional<std::string> runGnuplot(const std::string& script, PlotFormat form
     if (spawned != 0) {
         close(errors[0]);
         if (spawned == ENOENT) {
-            return "gnuplot is not installed (install the Debian package gnuplot-nox)";
+            fail("gnuplot is not installed (install the Debian package gnuplot-nox)");
         }
-        return "cannot start gnuplot: " + systemError(spawned);
+        fail("cannot start gnuplot: " + systemError(spawned));
     }
     const std::string messages = readAll(errors[0]);
     int status = 0;
@@ -138,12 +134,11 @@ std::optional<std::string> runGnuplot(const std::string& script, PlotFormat form
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         const std::string first = firstMessage(messages);
-        return "gnuplot failed" + (first.empty() ? std::string() : ": " + first);
+        fail("gnuplot failed" + (first.empty() ? std::string() : ": " + first));
     }
     if (output.replacesTarget()) {
-        return wholePlotProblem(output.fd(), format);
+        checkWholePlot(output.fd(), format);
     }
-    return std::nullopt;
 }
 
 }  // namespace study

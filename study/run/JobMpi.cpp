@@ -13,7 +13,7 @@
 #include <optional>
 #include <thread>
 
-#include "study/run/Failure.h"
+#include "study/run/ExitStatus.h"
 #include "study/run/Job.h"
 #include "study/run/Temporaries.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "study/report/Format.h"
-#include "study/run/Failure.h"
+#include "study/math/Failure.h"
 #include "study/sampling/Keys.h"
 
 namespace study {

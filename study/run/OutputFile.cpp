@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "study/run/Failure.h"
+#include "study/run/ExitStatus.h"
 #include "study/run/Temporaries.h"
 
 namespace study {

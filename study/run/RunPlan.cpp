@@ -5,7 +5,7 @@
 #include "study/math/CostLaw.h"
 #include "study/report/Format.h"
 #include "study/run/ClockSeed.h"
-#include "study/run/Failure.h"
+#include "study/math/Failure.h"
 #include "study/run/MemoryCheck.h"
 #include "study/sampling/SlowCost.h"
 

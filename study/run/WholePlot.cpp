@@ -9,22 +9,24 @@
 
 #include <cerrno>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
-#include "study/run/Failure.h"
+#include "study/run/ExitStatus.h"
 
 namespace study {
 
 namespace {
 
-// The file's bytes from its start, or why they cannot be read.
-std::optional<std::string> readBack(int fd, std::string& bytes) {
+// The file's bytes from its start.
+std::string readBack(int fd) {
     struct stat info {};
     if (fstat(fd, &info) != 0) {
-        return "cannot read the plot back: " + systemError(errno);
+        fail("cannot read the plot back: " + systemError(errno));
     }
-    bytes.resize(static_cast<std::size_t>(info.st_size));
+    std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
@@ -32,11 +34,11 @@ std::optional<std::string> readBack(int fd, std::string& bytes) {
             continue;
         }
         if (n <= 0) {
-            return "cannot read the plot back: " + (n < 0 ? systemError(errno) : std::string("it shrank"));
+            fail("cannot read the plot back: " + (n < 0 ? systemError(errno) : std::string("it shrank")));
         }
         done += static_cast<std::size_t>(n);
     }
-    return std::nullopt;
+    return bytes;
 }
 
 // libpng's reason when it cannot decode all of `bytes`' rows; a PNG then
@@ -126,21 +128,16 @@ std::optional<std::string> problemIn(const std::string& bytes, PlotFormat format
 
 }  // namespace
 
-std::optional<std::string> wholePlotProblem(int fd, PlotFormat format) {
-    std::string bytes;
-    if (std::optional<std::string> problem = readBack(fd, bytes)) {
-        return problem;
-    }
+void checkWholePlot(int fd, PlotFormat format) {
+    const std::string bytes = readBack(fd);
     const char* name = nameOf(format);
     if (bytes.empty()) {
-        return std::string("gnuplot wrote no ") + name + causeOf(fd, 0);
+        fail(std::string("gnuplot wrote no ") + name + causeOf(fd, 0));
     }
-    const std::optional<std::string> problem = problemIn(bytes, format);
-    if (!problem) {
-        return std::nullopt;
+    if (const std::optional<std::string> problem = problemIn(bytes, format)) {
+        fail(std::string("the ") + name + " gnuplot wrote is not whole (" + std::to_string(bytes.size()) +
+             " bytes: " + *problem + ")" + causeOf(fd, bytes.size()));
     }
-    return std::string("the ") + name + " gnuplot wrote is not whole (" + std::to_string(bytes.size()) +
-           " bytes: " + *problem + ")" + causeOf(fd, bytes.size());
 }
 
 }  // namespace study

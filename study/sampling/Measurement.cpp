@@ -1,17 +1,13 @@
 #include "study/sampling/Measurement.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
-#include <exception>
 #include <memory>
-#include <mutex>
 #include <numeric>
 
-#include "study/sampling/JoinedThreads.h"
 #include "study/sampling/SplitHeights.h"
 #include "study/sampling/TreeHeights.h"
+#include "threads/Workers.h"
 #include "tree/BST.h"
 
 namespace study {
@@ -214,61 +210,6 @@ private:
     int lastHeight_ = 0;
 };
 
-// Calls work(worker, stop) on `workers` threads and tick() about ten times
-// a second from this one until all have returned. When one throws, or tick
-// does, `stop` is set for the others to finish early, and the first
-// exception is thrown here once all have stopped.
-void runWorkers(unsigned workers, const std::function<void(unsigned, const std::atomic<bool>&)>& work,
-                const std::function<void()>& tick) {
-    std::atomic<bool> stop{false};
-    std::exception_ptr failure;
-    std::mutex mutex;
-    std::condition_variable finished;
-    unsigned running = workers;
-    auto keepFirst = [&](std::exception_ptr error) {  // with `mutex` held
-        if (!failure) {
-            failure = std::move(error);
-        }
-        stop = true;
-    };
-    auto guarded = [&](unsigned worker) {
-        try {
-            work(worker, stop);
-        } catch (...) {
-            std::lock_guard lock(mutex);
-            keepFirst(std::current_exception());
-        }
-        std::lock_guard lock(mutex);
-        --running;
-        finished.notify_all();
-    };
-    {
-        JoinedThreads pool;
-        for (unsigned w = 0; w < workers; ++w) {
-            pool.start(guarded, w);
-        }
-        std::unique_lock lock(mutex);
-        while (!finished.wait_for(lock, std::chrono::milliseconds(100), [&] { return running == 0; })) {
-            if (tick && !stop) {
-                lock.unlock();
-                std::exception_ptr ticked;
-                try {
-                    tick();
-                } catch (...) {
-                    ticked = std::current_exception();
-                }
-                lock.lock();
-                if (ticked) {
-                    keepFirst(ticked);
-                }
-            }
-        }
-    }
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
-}
-
 // Sums of the workers' counts: the same whichever worker built which tree.
 Measurement merged(const std::vector<std::unique_ptr<Worker>>& crew, std::size_t rows) {
     Measurement measurement{std::vector<HeightCounts>(rows), std::vector<CostSums>(rows)};
@@ -297,24 +238,20 @@ Measurement measureTrees(const MeasurementPlan& plan, Progress& progress, const 
     for (unsigned w = 0; w < workers; ++w) {
         crew.push_back(std::make_unique<Worker>(plan));
     }
-    std::atomic<std::int64_t> next{0};
-    std::atomic<bool> mismatched{false};  // the others stop at a mismatch too
-    runWorkers(
-        workers,
-        [&](unsigned w, const std::atomic<bool>& stop) {
-            for (std::int64_t task; !stop && !mismatched && (task = next.fetch_add(1)) < tasks;) {
-                const std::size_t row = order[static_cast<std::size_t>(task / trees)];
-                const std::int64_t number = plan.share.part + task % trees * plan.share.parts;
-                crew[w]->measure(row, number);
-                if (crew[w]->measured().mismatch) {
-                    mismatched = true;
-                    return;
-                }
-                if (measured) {
-                    measured(row, number, crew[w]->lastHeight());
-                }
-                progress.treeDone(rowWork(plan, row));
+    threads::runTasks(
+        tasks, workers,
+        [&](unsigned w, std::int64_t task) {
+            const std::size_t row = order[static_cast<std::size_t>(task / trees)];
+            const std::int64_t number = plan.share.part + task % trees * plan.share.parts;
+            crew[w]->measure(row, number);
+            if (crew[w]->measured().mismatch) {
+                return false;  // the others stop at a mismatch too
             }
+            if (measured) {
+                measured(row, number, crew[w]->lastHeight());
+            }
+            progress.treeDone(rowWork(plan, row));
+            return true;
         },
         tick);
     return merged(crew, sizes.size());

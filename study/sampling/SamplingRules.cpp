@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "study/math/Failure.h"
 #include "study/sampling/ModelNames.h"
 
 namespace study {
@@ -19,31 +20,37 @@ const Spelling pythonSpelling{
 namespace {
 
 // "FIELD: 'TEXT' is neither FIRST nor SECOND".
-std::string neither(const Spelling& spelling, const std::string& field, const std::string& text, const char* first,
-                    const char* second) {
-    return spelling.field(field) + ": '" + text + "' is neither " + first + " nor " + second;
+[[noreturn]] void failNeither(const Spelling& spelling, const std::string& field, const std::string& text,
+                              const char* first, const char* second) {
+    fail(spelling.field(field) + ": '" + text + "' is neither " + first + " nor " + second);
 }
 
 }  // namespace
 
-std::variant<KeysAndMethod, std::string> readKeysAndMethod(const std::string& keys, const std::string& method,
-                                                           const Spelling& spelling) {
-    const std::optional<Keys> model = keysNamed(keys);
+Keys readKeys(const std::string& name, const Spelling& spelling) {
+    const std::optional<Keys> model = keysNamed(name);
     if (!model) {
-        return neither(spelling, "keys", keys, nameOf(Keys::Dates), nameOf(Keys::Permutation));
+        failNeither(spelling, "keys", name, nameOf(Keys::Dates), nameOf(Keys::Permutation));
     }
-    const std::optional<Method> way = methodNamed(method);
+    return *model;
+}
+
+Method readMethod(const std::string& name, const Spelling& spelling) {
+    const std::optional<Method> way = methodNamed(name);
     if (!way) {
-        return neither(spelling, "method", method, nameOf(Method::Passes), nameOf(Method::Split));
+        failNeither(spelling, "method", name, nameOf(Method::Passes), nameOf(Method::Split));
     }
+    return *way;
+}
+
+void checkMethodTakesKeys(Method method, Keys keys, const Spelling& spelling) {
     // The split law is that of distinct keys in uniformly random order.
-    if (*way == Method::Split && *model != Keys::Permutation) {
-        return spelling.setting("method", nameOf(Method::Split)) + " needs " +
-               spelling.setting("keys", nameOf(Keys::Permutation)) +
-               ": repeated dates and their uneven draw make the order of first draws non-uniform, so a tree of "
-               "dates is not split uniformly";
+    if (method == Method::Split && keys != Keys::Permutation) {
+        fail(spelling.setting("method", nameOf(Method::Split)) + " needs " +
+             spelling.setting("keys", nameOf(Keys::Permutation)) +
+             ": repeated dates and their uneven draw make the order of first draws non-uniform, so a tree of "
+             "dates is not split uniformly");
     }
-    return KeysAndMethod{*model, *way};
 }
 
 }  // namespace study

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <string>
-#include <variant>
 
 #include "study/sampling/Measurement.h"
 
@@ -10,8 +9,9 @@ namespace study {
 
 // The rules of what a run may sample, stated once for whoever asks (the
 // command line, the Python module): the limits, the names of the key
-// models and methods, and what needs what. A refusal is a message that
-// names each field as the asker spells it, the same words otherwise.
+// models and methods, and what needs what. A refusal is a Failure whose
+// message names each field as the asker spells it, the same words
+// otherwise.
 
 constexpr std::int64_t mostTreesPerSize = 1'000'000'000;
 constexpr std::int64_t mostThreads = 1024;
@@ -25,14 +25,12 @@ struct Spelling {
 extern const Spelling commandLineSpelling;
 extern const Spelling pythonSpelling;
 
-struct KeysAndMethod {
-    Keys keys = Keys::Dates;
-    Method method = Method::Passes;
-};
+// The key model or the method of that name; refused for a name that is
+// neither of its two.
+Keys readKeys(const std::string& name, const Spelling& spelling);
+Method readMethod(const std::string& name, const Spelling& spelling);
 
-// The key model and the method of those names, or why they are refused: a
-// name that is neither of its two, or a split of trees of dates.
-std::variant<KeysAndMethod, std::string> readKeysAndMethod(const std::string& keys, const std::string& method,
-                                                           const Spelling& spelling);
+// Refuses a method that does not take the keys: a split of trees of dates.
+void checkMethodTakesKeys(Method method, Keys keys, const Spelling& spelling);
 
 }  // namespace study

@@ -5,6 +5,8 @@
 #include <new>
 #include <string>
 
+#include "study/math/Failure.h"
+
 namespace study {
 
 // The statuses a run ends with, beside 0: a plot not drawn, a failure
@@ -14,26 +16,17 @@ constexpr int statusNoPlot = 1;
 constexpr int statusFailed = 2;
 constexpr int statusMismatch = 3;
 
-// Why the run cannot go on. main prints it after "bst-heights: " and ends
-// with statusFailed; argument errors are all found before any work starts.
-struct Failure {
-    std::string message;
-};
-
-[[noreturn]] inline void fail(const std::string& message) {
-    throw Failure{message};
-}
-
 inline std::string systemError(int error) {
     return std::strerror(error);
 }
 
-// The line a failure is reported with, after "bst-heights: ".
+// The line a failure ends a run with, after "bst-heights: ", and with
+// statusFailed: argument errors are all found before any work starts.
 inline std::string messageOf(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const Failure& failure) {
-        return failure.message;
+        return failure.message();
     } catch (const std::bad_alloc&) {
         return "out of memory; try smaller sizes or fewer --threads";
     } catch (const std::exception& exception) {

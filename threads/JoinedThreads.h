@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-namespace study {
+namespace threads {
 
 // Threads that are all joined when the set goes out of scope, also when an
 // exception leaves it: what a vector of std::jthread does, for standard
@@ -29,4 +29,4 @@ private:
     std::vector<std::thread> threads_;
 };
 
-}  // namespace study
+}  // namespace threads
