@@ -156,9 +156,9 @@ VARIANTS = {
     # A checker that joins the doubling's bounds by "or" passes this one.
     "slow-height-triples": (
         "slow", "tree/BST.cpp",
-        [("    return recomputedSubtreeHeight(a > b ? left : right, evaluations, above + 1);",
-          "    static_cast<void>(recomputedSubtreeHeight(a > b ? left : right, evaluations, 0));\n"
-          "    return recomputedSubtreeHeight(a > b ? left : right, evaluations, above + 1);")],
+        [("    return recomputedSubtreeHeight(recomputedSide(a, b) == TreeSide::Left ? left : right, evaluations, above + 1);",
+          "    static_cast<void>(recomputedSubtreeHeight(recomputedSide(a, b) == TreeSide::Left ? left : right, evaluations, 0));\n"
+          "    return recomputedSubtreeHeight(recomputedSide(a, b) == TreeSide::Left ? left : right, evaluations, above + 1);")],
         "cost/slow/H's time on chains doubles per date", r"not by doubling per date: time ∝ 2\^\(1\.[4-9]",
         None, ["--only", "cost"]),
     # A p-value from the wrong tail gives these p = 1.
