@@ -113,6 +113,40 @@ TEST(BST, ClearEmptiesTheTree) {
     EXPECT_TRUE(tree.contains(jan(2)));
 }
 
+// Clearing gives back every node, whatever the shape: an empty store takes
+// its next node where its first one was, so a node not given back would put
+// the next root elsewhere.
+TEST(BST, ClearGivesBackEveryNodeOfEveryShape) {
+    std::vector<Date> up, down, zigzag, random;
+    for (int i = 0; i < 5000; ++i) {
+        up.push_back(Date{i + 1, 1, 1});
+        down.push_back(Date{5000 - i, 1, 1});
+        zigzag.push_back(Date{i % 2 == 0 ? 10000 - i : i, 1, 1});
+    }
+    RandomEngine engine(7);
+    for (int i = 0; i < 5000; ++i) {
+        Date d;
+        randomize(d, engine);
+        random.push_back(d);
+    }
+    const std::vector<std::pair<std::string, std::vector<Date>>> shapes = {{"ascending", up}, {"descending", down}, {"zigzag", zigzag}, {"random", random}};
+    for (const auto& [name, dates] : shapes) {
+        SCOPED_TRACE(name);
+        BST tree;
+        for (const Date& d : dates) {
+            tree.insert(d);
+        }
+        const TreeNode* first = tree.root();  // the first node taken, in the block as it is now
+        for (std::size_t i = 0; i < dates.size(); i += 3) {
+            tree.remove(dates[i]);  // nodes of every kind given back, and holes in the store
+        }
+        tree.clear();
+        EXPECT_EQ(tree.root(), nullptr);
+        tree.insert(jan(1));
+        EXPECT_EQ(tree.root(), first) << "every node came back";
+    }
+}
+
 // A random sequence of operations against std::set, the invariant and both
 // heights checked after every step.
 TEST(BST, AgreesWithStdSetOnRandomOperations) {

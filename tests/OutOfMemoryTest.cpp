@@ -128,8 +128,7 @@ TEST(OutOfMemory, AnEighthMoreWhereDoublingDoesNotFit) {
     EXPECT_EQ(lastListing(refused.out), lastListing(stored.out));
 }
 
-// Clearing gives every node back without asking for anything: when its
-// walk finds no memory for its stack, the store takes them all at once.
+// Clearing gives every node back without asking for anything.
 TEST(OutOfMemory, ClearingNeedsNoMemory) {
     BST chain;
     for (int year = 1; year <= 2000; ++year) {

@@ -97,6 +97,39 @@ NODE_PART int recomputedNodeHeight(const TreeNode& node, std::uint64_t& evaluati
     return recomputedSubtreeHeight(recomputedSide(a, b) == TreeSide::Left ? left : right, evaluations, above + 1);
 }
 
+// Gives the subtree's nodes back one at a time in post-order (left subtree,
+// right subtree, then the node) in constant memory, so that it cannot fail
+// however deep the tree. On the way down, the link to the child being
+// released is turned to lead back to its parent; a node left by its right
+// link has an empty left link, its left subtree being released already, so
+// on the way up the non-empty link is the way back. The top's way back is
+// empty: its parent is the link the subtree hangs from, emptied first.
+void releaseSubtree(NodeLink& link, NodeStore& store) noexcept {
+    TreeNode* const top = link.get();
+    link.reset();
+    TreeNode* node = top;
+    TreeNode* parent = nullptr;
+    while (node != nullptr) {
+        NodeLink& down = node->left ? node->left : node->right;
+        if (TreeNode* child = down.get()) {
+            prefetchChildren(*child);
+            down.point(parent);
+            parent = node;
+            node = child;
+            continue;
+        }
+        store.giveBack(*node);
+        node = parent;
+        if (node != nullptr && node != top) {
+            NodeLink& back = node->left ? node->left : node->right;
+            parent = back.get();
+            back.reset();
+        } else {
+            parent = nullptr;
+        }
+    }
+}
+
 }  // namespace
 
 const TreeNode* BST::root() const {
@@ -135,11 +168,14 @@ bool BST::contains(Date date) const {
     return root != nullptr && *findLink(*root, date);
 }
 
-// Nothing is read back from a node once the tree is empty, and an empty
-// store takes its next nodes from the block's start whichever order they
-// came back in: so the store takes them back whole, with no walk.
+BST::~BST() {
+    clear();
+}
+
 void BST::clear() {
-    store_.takeAllBack();
+    if (NodeLink* root = store_.rootLink()) {
+        releaseSubtree(*root, store_);
+    }
     size_ = 0;
 }
 

@@ -21,6 +21,8 @@ public:
     BST() = default;
     BST(const BST&) = delete;
     BST& operator=(const BST&) = delete;
+    // Gives every node back as clear does.
+    ~BST();
 
     // Adds the date unless an equal one is present.
     void insert(Date date);
@@ -30,8 +32,8 @@ public:
     bool contains(Date date) const;
     // Number of dates stored.
     std::size_t size() const { return size_; }
-    // Gives every node back at once: it cannot fail, needs no memory and
-    // costs the same for a chain of any length.
+    // Gives every node back, in post-order; it cannot fail and needs no
+    // memory, however deep the tree.
     void clear();
     // Room for `dates` stored dates in all, so that insertions up to that
     // many need no more memory. Throws std::bad_alloc with the tree as it was.
