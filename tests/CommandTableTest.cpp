@@ -17,6 +17,7 @@
 #include "MenuDictionary.h"
 #include "console/CommandTable.h"
 #include "console/Menu.h"
+#include "console/Summary.h"
 #include "web/program/MenuKeys.h"
 
 namespace {
@@ -116,6 +117,26 @@ TEST(CommandTable, ThePageKeysAndTheFuzzDictionaryHoldItsLetters) {
     std::sort(entries.begin(), entries.end());
     std::sort(both.begin(), both.end());
     EXPECT_EQ(entries, both);
+}
+
+// The page says how many trees E builds where the build writes the programs'
+// own figure, and never states one of its own.
+TEST(CommandTable, ThePageShowsETreesAsTheProgramsBuildThem) {
+    const std::string source = contentsOf(PAGE_SOURCE);
+    EXPECT_EQ(source.find(std::to_string(experimentTrees) + " random"), std::string::npos);
+    const std::string mark(web::experimentTreesMark);
+    const std::string filled = web::withExperimentTrees(source);
+    const std::string shown = "<span data-fact=\"experiment-trees\">" + std::to_string(experimentTrees) + "</span>";
+    std::size_t marks = 0, shows = 0;
+    for (std::size_t at = source.find(mark); at != std::string::npos; at = source.find(mark, at + 1)) {
+        ++marks;
+    }
+    for (std::size_t at = filled.find(shown); at != std::string::npos; at = filled.find(shown, at + 1)) {
+        ++shows;
+    }
+    EXPECT_GE(marks, 1u);
+    EXPECT_EQ(shows, marks);
+    EXPECT_EQ(filled.find(mark), std::string::npos);
 }
 
 // The keys take the marker's line and its indent; the rest of the page stays.

@@ -1,6 +1,7 @@
 #include "web/program/MenuKeys.h"
 
 #include "console/CommandTable.h"
+#include "console/Summary.h"
 
 namespace web {
 
@@ -29,6 +30,20 @@ std::optional<std::string> withMenuKeys(std::string_view page, std::string_view 
         filled += page.substr(end + 1);
     }
     return filled;
+}
+
+std::string withExperimentTrees(std::string_view page) {
+    const std::string_view open = experimentTreesMark.substr(0, experimentTreesMark.find("</"));
+    std::string filled;
+    for (std::size_t from = 0;;) {
+        const std::size_t at = page.find(experimentTreesMark, from);
+        filled += page.substr(from, at == std::string_view::npos ? at : at - from);
+        if (at == std::string_view::npos) {
+            return filled;
+        }
+        filled.append(open).append(std::to_string(experimentTrees)).append("</span>");
+        from = at + experimentTreesMark.size();
+    }
 }
 
 }  // namespace web

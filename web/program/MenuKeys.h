@@ -15,4 +15,11 @@ std::string menuKeys(std::string_view indent);
 // as that line is; none when no line holds it.
 std::optional<std::string> withMenuKeys(std::string_view page, std::string_view marker);
 
+// The element that shows how many random trees E builds, as the page
+// holds it empty; its figure is the programs' own (console/Summary.h).
+inline constexpr std::string_view experimentTreesMark = "<span data-fact=\"experiment-trees\"></span>";
+
+// `page` with every such element given its figure.
+std::string withExperimentTrees(std::string_view page);
+
 }  // namespace web

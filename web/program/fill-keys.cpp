@@ -1,6 +1,7 @@
-// Writes the menu's keys into the page, in place of its marker line, at
-// build time: fill-keys INDEX_HTML. The page's keys are then the programs'
-// own commands (console/CommandTable.h), never a list kept beside them.
+// Writes the menu's keys into the page, in place of its marker line, and the
+// number of E's trees where the page shows it, at build time: fill-keys
+// INDEX_HTML. The page's keys and figures are then the programs' own
+// (console/CommandTable.h, console/Summary.h), never a copy kept beside them.
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -20,6 +21,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
-    out << *filled;
+    out << web::withExperimentTrees(*filled);
     return out.flush() ? 0 : 1;
 }

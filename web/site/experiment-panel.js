@@ -10,6 +10,8 @@ import { bringIntoView } from "./into-view.js";
 import { LAW_LIMIT } from "./law.js";
 
 const fixed = (x) => decimals(x, 4);
+// How many random trees E builds, as the build wrote it into the page.
+const experimentTrees = () => document.querySelector('[data-fact="experiment-trees"]')?.textContent ?? "";
 
 // Mean and population standard deviation, as the programs reckon them.
 function summarize(heights) {
@@ -64,7 +66,7 @@ export class ExperimentPanel {
     this.current = null;
     this.container.replaceChildren(composed("p", "placeholder", "Choose ", element("kbd", "", "E"),
       " in the program and give a size ", element("var", "", "n"),
-      ": the heights of its 200 random trees appear here, next to the exact law of the height."));
+      `: the heights of its ${experimentTrees()} random trees appear here, next to the exact law of the height.`));
   }
 
   // Draws one E: {n, heights, summary} as the program posts it
