@@ -192,7 +192,9 @@ def klass(bst_check, fast, slow):
                 continue
             if name == "ours" and (int(row["held"]), int(row["failed"]), row["score"]) != (held, 0, "1.000"):
                 problems.append(f"ours: {row}")
-            if name == "typo" and not (int(row["failed"]) >= 1 and "every tree command" in row["first failing"]):
+            # Whichever session is judged first, the typo shows at the menu's line 13.
+            if name == "typo" and not (int(row["failed"]) >= 1
+                                       and "the texts differ from line 13" in row["first failing"]):
                 problems.append(f"typo: {row}")
             if name == "silent" and not (int(row["held"]) == sessions // 2 and float(row["score"]) < 1):
                 problems.append(f"silent: {row}")
