@@ -154,7 +154,7 @@ int checkAll(const Settings& s) {
     const auto start = std::chrono::steady_clock::now();
     std::vector<Result> results = runChecks(plan.runnable, s.jobs, [&](const Result& r) { table_.rows(r); }, interrupted);
     for (const auto& [check, problem] : plan.unrunnable) {
-        results.push_back({&check, std::vector<Outcome>(check.behaviours.size(), notJudged(problem)), 0});
+        results.push_back({&check, std::vector<Judgement>(check.behaviours.size(), notJudged(problem)), 0});
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     table_.end(results, seconds);
@@ -174,7 +174,7 @@ int checkAll(const Settings& s) {
     }
     int status = statusHolds;
     for (const Result& r : results) {
-        for (const Outcome& o : r.outcomes) {
+        for (const Judgement& o : r.judgements) {
             if (verdictOf(o) == Verdict::Fails) {
                 return statusFails;
             }
