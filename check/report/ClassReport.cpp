@@ -4,8 +4,8 @@
 #include <fstream>
 #include <map>
 #include <sstream>
-#include <stdexcept>
 
+#include "check/checks/Failure.h"
 #include "check/report/JUnit.h"
 #include "check/report/Printable.h"
 #include "check/report/TextReport.h"
@@ -55,7 +55,7 @@ void writeFile(const std::string& path, const std::string& text) {
     file << text;
     file.close();
     if (!file) {
-        throw std::runtime_error("cannot write " + path);
+        fail("cannot write " + path);
     }
 }
 

@@ -3,8 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "help/HelpFormat.h"
+#include "check/checks/Failure.h"
 #include "check/cli/Options.h"
+#include "help/HelpFormat.h"
 
 namespace check {
 namespace {
@@ -31,8 +32,8 @@ TEST(Options, ReachTheChecks) {
     EXPECT_EQ(plain->groups.size(), std::size(allGroups));
     EXPECT_EQ(plain->budget.deadline(std::chrono::seconds(20)), std::chrono::seconds(20));
     EXPECT_FALSE(plain->budget.exact);
-    EXPECT_THROW(read({"--list", "--only", "speed"}), BadArgument);
-    EXPECT_THROW(read({}), BadArgument);
+    EXPECT_THROW(read({"--list", "--only", "speed"}), Failure);
+    EXPECT_THROW(read({}), Failure);
 }
 
 // A program named without a slash is looked up on PATH, as a shell does;
@@ -43,10 +44,10 @@ TEST(Options, FindProgramsOnPath) {
     const std::string& path = s->submissions.front().programs.front().command.words.back();
     EXPECT_EQ(path.front(), '/') << path;
     EXPECT_TRUE(path.ends_with("/sh")) << path;
-    EXPECT_THROW(read({"--fast", "no-such-program-anywhere"}), BadArgument);
-    EXPECT_THROW(read({"--fast", "./no-such-program"}), BadArgument);
-    EXPECT_THROW(read({"--list", "--max-memory", "lots"}), BadArgument);
-    EXPECT_THROW(read({"--list", "--class", "."}), BadArgument);  // without --out
+    EXPECT_THROW(read({"--fast", "no-such-program-anywhere"}), Failure);
+    EXPECT_THROW(read({"--fast", "./no-such-program"}), Failure);
+    EXPECT_THROW(read({"--list", "--max-memory", "lots"}), Failure);
+    EXPECT_THROW(read({"--list", "--class", "."}), Failure);  // without --out
 }
 
 // Help wraps at blanks within the width and keeps its own line breaks.
