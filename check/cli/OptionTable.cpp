@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <optional>
 #include <sstream>
+#include <string_view>
 
 #include "check/checks/Failure.h"
 
@@ -125,11 +126,14 @@ CLI::Option* keptAsCli11(CLI::Option* option, const std::string& takes, const st
     return option;
 }
 
+// Where a help says what the default is: the target's value, as shown.
+constexpr std::string_view defaultMark = "{default}";
+
 template <class T>
 CLI::Option* value(help::OptionTable& table, const std::string& name, std::string help, const std::string& takes,
                    T& target, const Reading<T>& reading) {
-    if (const std::size_t at = help.find("{default}"); at != std::string::npos && reading.show) {
-        help.replace(at, 9, reading.show(target));
+    if (const std::size_t at = help.find(defaultMark); at != std::string::npos && reading.show) {
+        help.replace(at, defaultMark.size(), reading.show(target));
     }
     CLI::Option* option = table.value(name, help, takes, target, reading.conversion);
     return keptAsCli11(option, takes, reading.check, reading.type)->multi_option_policy(CLI::MultiOptionPolicy::Throw);
