@@ -1,6 +1,5 @@
 #include "check/cli/OptionTable.h"
 
-#include <cstdlib>
 #include <optional>
 #include <sstream>
 #include <string_view>
@@ -73,21 +72,6 @@ Reading<std::uint64_t> size(const std::string& name) {
             {},
             "TEXT",
             sizeText};
-}
-
-// NAME=VALUE as given, or NAME with its value here.
-std::string environmentEntry(const std::string& word) {
-    if (const std::size_t at = word.find('='); at != std::string::npos) {
-        if (at == 0) {
-            fail("--env " + word + ": no name before =");
-        }
-        return word;
-    }
-    const char* value = std::getenv(word.c_str());
-    if (value == nullptr) {
-        fail("--env " + word + ": " + word + " is not set here");
-    }
-    return word + "=" + value;
 }
 
 // "a, b or c"
@@ -200,7 +184,8 @@ void addBudgetOptions(help::OptionTable& table, Given& given) {
     table.flag("--isolate", "Run each program in bubblewrap: no network, the file system read-only but its folder "
                             "(without bubblewrap, said, and run as above)", given.isolate);
     list<std::string>(table, "--env", "Also give the programs this variable (NAME=VALUE, or NAME for its value here; "
-                                      "may be repeated)", "VAR", given.environment, environmentEntry);
+                                      "may be repeated)", "VAR", given.environment,
+                      [](const std::string& word) { return word; });
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ struct Given {
     std::string launcher;    // --run, split into words when a program is started
     std::string classFolder;
     std::vector<Group> only;
-    std::vector<std::string> environment;  // NAME=VALUE each
+    std::vector<std::string> environment;  // --env as given: NAME=VALUE, or NAME for its value here
     bool crlf = false, isolate = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -51,6 +52,21 @@ std::vector<std::string> wordsOf(const std::string& text) {
         words.push_back(word);
     }
     return words;
+}
+
+// NAME=VALUE as given, or NAME with its value here.
+std::string environmentEntry(const std::string& word) {
+    if (const std::size_t at = word.find('='); at != std::string::npos) {
+        if (at == 0) {
+            fail("--env " + word + ": no name before =");
+        }
+        return word;
+    }
+    const char* value = std::getenv(word.c_str());
+    if (value == nullptr) {
+        fail("--env " + word + ": " + word + " is not set here");
+    }
+    return word + "=" + value;
 }
 
 unsigned defaultJobs() {
@@ -179,6 +195,10 @@ Settings CommandLine::settings() {
     if (!v.classFolder.empty() && !s.junit.empty()) {
         fail("--junit is not for --class: each submission's JUnit file is in --out (see --help)");
     }
+    std::vector<std::string> environment;
+    for (const std::string& word : v.environment) {
+        environment.push_back(environmentEntry(word));
+    }
     std::string bubblewrap;
     if (v.isolate && !s.list) {
         std::string why;
@@ -190,7 +210,7 @@ Settings CommandLine::settings() {
         c.contained = true;
         c.limits = s.budget.limits;
         c.bubblewrap = bubblewrap;
-        c.environment = v.environment;
+        c.environment = environment;
         c.patience = std::make_shared<Patience>(s.budget.deadline(std::chrono::seconds(2)));
         return c;
     };
