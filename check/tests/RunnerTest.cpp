@@ -42,5 +42,18 @@ TEST(Runner, TellsTheProgramsFaultsFromItsOwn) {
     }
 }
 
+// A report that cannot be made (its stream failing, out of memory) ends
+// the run with that exception, once the checks running have returned.
+TEST(Runner, AFailedReportEndsTheRun) {
+    std::vector<Check> checks;
+    for (const char* name : {"one", "two", "three"}) {
+        checks.push_back({Group::Fixed, Role::Fast, {name}, [] { return std::vector<Judgement>{{true, "fine", ""}}; }});
+    }
+    checks.back().alone = true;
+    const std::atomic<bool> interrupted{false};
+    const auto failing = [](const Result&) { throw std::runtime_error("cannot write the table"); };
+    EXPECT_THROW(runChecks(checks, 2, failing, interrupted), std::runtime_error);
+}
+
 }  // namespace
 }  // namespace check
