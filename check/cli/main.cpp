@@ -140,6 +140,33 @@ std::vector<SubmissionResults> bySubmission(const Settings& s, const Plan& plan,
     return out;
 }
 
+// With --class: every submission's reports; whether each was judged.
+int reportClass(const Settings& s, const Plan& plan, const std::vector<Result>& results) {
+    const std::vector<SubmissionResults> submissions = bySubmission(s, plan, results);
+    writeClassReports(s.out, submissions);
+    std::cout << "Reports of " << submissions.size() << " submissions in " << s.out << '\n';
+    for (const SubmissionResults& sub : submissions) {
+        if (!sub.missing.empty()) {
+            return statusFails;
+        }
+    }
+    return statusHolds;
+}
+
+// The status the verdicts end the run with.
+int statusOf(const std::vector<Result>& results) {
+    int status = statusHolds;
+    for (const Result& r : results) {
+        for (const Judgement& o : r.judgements) {
+            if (verdictOf(o) == Verdict::Fails) {
+                return statusFails;
+            }
+            status = verdictOf(o) == Verdict::Unresolved ? statusUnresolved : status;
+        }
+    }
+    return status;
+}
+
 int checkAll(const Settings& s) {
     const SessionTable table = tableOf(s.table);
     const bool classMode = !s.out.empty();
@@ -167,29 +194,12 @@ int checkAll(const Settings& s) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     table_.end(results, seconds);
     if (classMode) {
-        const std::vector<SubmissionResults> submissions = bySubmission(s, plan, results);
-        writeClassReports(s.out, submissions);
-        std::cout << "Reports of " << submissions.size() << " submissions in " << s.out << '\n';
-        for (const SubmissionResults& sub : submissions) {
-            if (!sub.missing.empty()) {
-                return statusFails;
-            }
-        }
-        return statusHolds;
+        return reportClass(s, plan, results);
     }
     if (!s.junit.empty()) {
         writeJUnitFile(s.junit, results, seconds);
     }
-    int status = statusHolds;
-    for (const Result& r : results) {
-        for (const Judgement& o : r.judgements) {
-            if (verdictOf(o) == Verdict::Fails) {
-                return statusFails;
-            }
-            status = verdictOf(o) == Verdict::Unresolved ? statusUnresolved : status;
-        }
-    }
-    return status;
+    return statusOf(results);
 }
 
 // A report that did not reach standard output (a full disk, a closed
