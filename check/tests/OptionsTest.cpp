@@ -50,6 +50,35 @@ TEST(Options, FindProgramsOnPath) {
     EXPECT_THROW(read({"--list", "--class", "."}), Failure);  // without --out
 }
 
+// A bad argument is told in one line, in the words scripts have met: a
+// figure's range and a missing value's type as CLI11 names them, an option
+// given twice refused, a size in bst-check's words; a range is checked
+// before a size, as CLI11 reads it first.
+TEST(Options, RefuseInOneLine) {
+    const struct {
+        std::vector<std::string> words;
+        std::string message;
+    } cases[] = {
+        {{"--chain"}, "--chain: 1 required INT:INT in [10 - 10000000] missing (see --help)"},
+        {{"--fast"}, "--fast: 1 required TEXT missing (see --help)"},
+        {{"--jobs", "0"}, "--jobs: Value 0 not in range 1 to 256 (see --help)"},
+        {{"--slowdown", "0"}, "--slowdown: Value 0 not in range 0.050000 to 1000.000000 (see --help)"},
+        {{"--list", "--chain", "20", "--chain", "30"}, "--chain: At Most 1 required but received 2 (see --help)"},
+        {{"--list", "--only", "speed"}, "--only: speed not in {fixed,random,cost,robust} (see --help)"},
+        {{"--list", "--max-file", "3X"}, "--max-file: 3X is not a size (such as 512M, 2G or none) (see --help)"},
+        {{"--max-memory", "12Q", "--jobs", "0"}, "--jobs: Value 0 not in range 1 to 256 (see --help)"},
+        {{"--list", "--out", "x", "--env", "=x"}, "--out needs --class (see --help)"},
+    };
+    for (const auto& c : cases) {
+        try {
+            read(c.words);
+            ADD_FAILURE() << c.message;
+        } catch (const Failure& failure) {
+            EXPECT_EQ(failure.what(), c.message);
+        }
+    }
+}
+
 // Help wraps at blanks within the width and keeps its own line breaks.
 TEST(Options, HelpIsWrappedToTheWidth) {
     EXPECT_EQ(help::wrapped("one two three four", 9), "one two\nthree\nfour");
