@@ -7,7 +7,6 @@
 
 int main(int argc, char** argv) {
     CLI::App app{"", "bst-check"};
-    check::OptionValues values;
-    check::defineOptions(app, values);
+    const check::CommandLine line(app);
     return completions::writeCompletions(app, argc, argv);
 }

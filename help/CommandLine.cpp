@@ -12,7 +12,7 @@ void defineCommandLine(CLI::App& app, const Tool& tool, const std::function<void
     const std::size_t width = terminalWidth();
     app.description(tool.description);
     app.formatter(std::make_shared<HelpFormat>(width));
-    app.set_help_flag("-h,--help", "Print this help, then stop");
+    app.set_help_flag("-h,--help", tool.helpFlag);
     defineOptions();
     app.set_version_flag("-V,--version", tool.name + " " + version(), "Print the version, then stop");
     app.footer(footer(tool.statuses, tool.examples, width));

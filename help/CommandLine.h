@@ -21,6 +21,7 @@ struct Tool {
     std::string description;
     std::vector<Status> statuses;
     std::vector<Example> examples;
+    std::string helpFlag = "Print this help, then stop";  // what -h/--help is said to do
 };
 
 // Defines the command line of `tool` on `app`: its description, -h/--help,

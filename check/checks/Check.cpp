@@ -27,25 +27,25 @@ std::chrono::milliseconds Budget::deadline(std::chrono::milliseconds native) con
     return std::chrono::milliseconds(static_cast<long long>(std::ceil(static_cast<double>(native.count()) * slowdown)));
 }
 
-Verdict verdictOf(const Outcome& o) {
+Verdict verdictOf(const Judgement& o) {
     switch (o.kind) {
-        case Outcome::Kind::NotJudged: return Verdict::NotJudged;
-        case Outcome::Kind::Unresolved: return Verdict::Unresolved;
-        case Outcome::Kind::Judged: break;
+        case Judgement::Kind::NotJudged: return Verdict::NotJudged;
+        case Judgement::Kind::Unresolved: return Verdict::Unresolved;
+        case Judgement::Kind::Judged: break;
     }
     return o.holds ? Verdict::Holds : Verdict::Fails;
 }
 
-Outcome unresolved() {
-    Outcome o{false, "unresolved: bst-check failed to reach a verdict here, a fault of its own (what failed is on its "
+Judgement unresolved() {
+    Judgement o{false, "unresolved: bst-check failed to reach a verdict here, a fault of its own (what failed is on its "
                      "standard error); it counts neither way", ""};
-    o.kind = Outcome::Kind::Unresolved;
+    o.kind = Judgement::Kind::Unresolved;
     return o;
 }
 
-Outcome notJudged(std::string reason) {
-    Outcome o{false, std::move(reason), ""};
-    o.kind = Outcome::Kind::NotJudged;
+Judgement notJudged(std::string reason) {
+    Judgement o{false, std::move(reason), ""};
+    o.kind = Judgement::Kind::NotJudged;
     return o;
 }
 

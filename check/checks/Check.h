@@ -42,12 +42,13 @@ struct Budget {
     std::chrono::milliseconds deadline(std::chrono::milliseconds native) const;
 };
 
-// A verdict on one behaviour: a line of evidence, and for a failure the
-// lines that show it (a program's output around where it departs). A
-// behaviour that could not be judged (its run was interrupted, its
-// verdict rests on another that failed, or its measurement cannot be
-// trusted here) holds nothing against the program.
-struct Outcome {
+// A judgement on one behaviour: whether it holds (its verdict, below), a
+// line of evidence, and for a failure the lines that show it (a program's
+// output around where it departs). A behaviour that could not be judged
+// (its run was interrupted, its verdict rests on another that failed, or
+// its measurement cannot be trusted here) holds nothing against the
+// program.
+struct Judgement {
     enum class Kind { Judged, NotJudged, Unresolved };
     bool holds = false;
     std::string evidence;
@@ -59,18 +60,18 @@ struct Outcome {
     Kind kind = Kind::Judged;
 };
 
-// "holds", "fails", "not judged", or "unresolved": bst-check's own code
-// failed, and the behaviour counts neither way.
+// What a judgement says: "holds", "fails", "not judged", or "unresolved":
+// bst-check's own code failed, and the behaviour counts neither way.
 enum class Verdict { Holds, Fails, NotJudged, Unresolved };
-Verdict verdictOf(const Outcome& o);
-Outcome notJudged(std::string reason);
-Outcome unresolved();
+Verdict verdictOf(const Judgement& o);
+Judgement notJudged(std::string reason);
+Judgement unresolved();
 
 struct Check {
     Group group;
     Role role;
-    std::vector<std::string> behaviours;  // one outcome each, in this order
-    std::function<std::vector<Outcome>()> run;
+    std::vector<std::string> behaviours;  // one judgement each, in this order
+    std::function<std::vector<Judgement>()> run;
     bool alone = false;    // timed: runs with nothing beside it
     double seconds = 0.1;  // about how long it takes natively, to start long ones first
     std::size_t submission = 0;  // with --class, whose program it checks

@@ -188,7 +188,7 @@ std::string doublingText(const Growth& g) {
     return text;
 }
 
-Outcome slowVerdict(ChainTimer& timer) {
+Judgement slowVerdict(ChainTimer& timer) {
     const auto timings = shortChains(timer);
     if (!timings) {
         return {false, timer.problem(), ""};
@@ -209,7 +209,7 @@ Outcome slowVerdict(ChainTimer& timer) {
 // (a program that writes its menu in many pieces pays that at every length
 // alike) cannot bend the growth's log-log slope. Not judged when what
 // grows is within how far the times may be off.
-Outcome linearVerdict(const std::vector<Timing>& shortOnes, const std::vector<Timing>& lengthy) {
+Judgement linearVerdict(const std::vector<Timing>& shortOnes, const std::vector<Timing>& lengthy) {
     std::vector<double> x, y;
     double spread = 0;
     for (const Timing& t : lengthy) {
@@ -235,7 +235,7 @@ Outcome linearVerdict(const std::vector<Timing>& shortOnes, const std::vector<Ti
     return {holds, (holds ? "linear: " : "not linear: ") + std::string(text), ""};
 }
 
-Outcome fastVerdict(ChainTimer& timer) {
+Judgement fastVerdict(ChainTimer& timer) {
     const auto timings = shortChains(timer);
     if (!timings) {
         return {false, timer.problem(), ""};
@@ -270,7 +270,7 @@ std::vector<Check> costChecks(const SessionTable& table, const Program& program,
              {fast ? "H's time on chains grows linearly" : "H's time on chains doubles per date"},
              [program, letter, intro, budget, fast] {
                  ChainTimer timer(program, letter, intro, budget);
-                 return std::vector<Outcome>{fast ? fastVerdict(timer) : slowVerdict(timer)};
+                 return std::vector<Judgement>{fast ? fastVerdict(timer) : slowVerdict(timer)};
              },
              true, fast ? 2.5 : 1.5}};
 }

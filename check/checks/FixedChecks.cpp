@@ -9,16 +9,16 @@ namespace check {
 namespace {
 
 // A run that had to be stopped, with the difference so far.
-std::optional<Outcome> stoppedRun(const Transcript& run, const std::string& detail) {
+std::optional<Judgement> stoppedRun(const Transcript& run, const std::string& detail) {
     if (const auto why = stoppedRun(run)) {
-        return Outcome{false, *why, detail};
+        return Judgement{false, *why, detail};
     }
     return std::nullopt;
 }
 
 // The first difference as a verdict: its line as evidence, the lines
 // around it and what was typed there as detail.
-Outcome differing(const std::string& difference, const std::string& also, const TableSession& session,
+Judgement differing(const std::string& difference, const std::string& also, const TableSession& session,
                   std::string_view actual, std::string_view expected, const Prompts& prompts) {
     const std::size_t firstLine = difference.find('\n');
     const auto at = static_cast<std::size_t>(
@@ -55,7 +55,7 @@ std::string joined(const std::vector<std::string>& choices) {
 }
 
 // Every byte as our programs write it, exit status 1.
-Outcome exactVerdict(const TableSession& session, const Transcript& run, const Prompts& prompts) {
+Judgement exactVerdict(const TableSession& session, const Transcript& run, const Prompts& prompts) {
     const std::string difference = differenceOf(run.output, session.output);
     if (auto stopped = stoppedRun(run, difference)) {
         return *stopped;
@@ -72,7 +72,7 @@ Outcome exactVerdict(const TableSession& session, const Transcript& run, const P
 
 // The required bytes, any text in the free lines; without a choice left
 // open nothing else and status 1, with one whatever comes after, as a note.
-Outcome requiredVerdict(const TableSession& session, const Transcript& run, const Prompts& prompts) {
+Judgement requiredVerdict(const TableSession& session, const Transcript& run, const Prompts& prompts) {
     const RequiredMatch m = matchRequired(run.output, session);
     const bool whole = session.open.empty();
     const std::string_view shown = whole || !m.met ? std::string_view(run.output)
@@ -89,7 +89,7 @@ Outcome requiredVerdict(const TableSession& session, const Transcript& run, cons
     if (whole && run.status != 1) {
         return {false, run.ending + ", 1 is due", ""};
     }
-    Outcome o{true, grouped(static_cast<long long>(m.end)) + " bytes as required", ""};
+    Judgement o{true, grouped(static_cast<long long>(m.end)) + " bytes as required", ""};
     for (const RequiredMatch::Seen& s : m.seen) {
         o.notes.emplace_back(s.choice, s.ours ? "as ours" : quotedGlimpse(s.text));
     }
@@ -122,7 +122,7 @@ std::vector<Check> fixedChecks(const SessionTable& table, const Program& program
                                   2 * session->output.size() + (1 << 20) + 64 * session->input.size();
                               const Transcript run = transcriptOf(command, session->input,
                                                                   budget.deadline(std::chrono::seconds(20)), limit);
-                              return std::vector<Outcome>{budget.exact ? exactVerdict(*session, run, prompts)
+                              return std::vector<Judgement>{budget.exact ? exactVerdict(*session, run, prompts)
                                                                        : requiredVerdict(*session, run, prompts)};
                           },
                           false, seconds});

@@ -30,7 +30,7 @@ std::string withDecimals(double value, int decimals) {
 }
 
 // A chi-square test's verdict: refused below lawRefused, on its p-value.
-Outcome fitVerdict(const std::string& figures, const std::optional<study::GoodnessOfFit>& fit) {
+Judgement fitVerdict(const std::string& figures, const std::optional<study::GoodnessOfFit>& fit) {
     if (!fit) {
         return {false, figures + " too few cells for a test", ""};
     }
@@ -41,7 +41,7 @@ Outcome fitVerdict(const std::string& figures, const std::optional<study::Goodne
 }
 
 // A verdict that rests on another behaviour, which failed.
-Outcome restsOn(const std::string& behaviour) {
+Judgement restsOn(const std::string& behaviour) {
     return notJudged("rests on \"" + behaviour + "\", which fails");
 }
 
@@ -55,7 +55,7 @@ bool printedAll(const std::vector<Experiment>& experiments, long long n, int run
 }
 
 // The heights of the experiments with size n against the law at n.
-Outcome lawOf(const std::vector<Experiment>& experiments, long long n, int runs) {
+Judgement lawOf(const std::vector<Experiment>& experiments, long long n, int runs) {
     static const study::HeightLawTable laws =
         study::exactHeightLawTable({std::begin(experimentSizes), std::end(experimentSizes)});
     std::vector<std::int64_t> counts;
@@ -133,7 +133,7 @@ std::string summaryMismatch(const Experiment& e, Role role, const SummaryTexts& 
     return "";
 }
 
-Outcome summaries(const std::vector<Experiment>& experiments, Role role, const SummaryTexts& texts) {
+Judgement summaries(const std::vector<Experiment>& experiments, Role role, const SummaryTexts& texts) {
     for (std::size_t i = 0; i < experiments.size(); ++i) {
         const Experiment& e = experiments[i];
         const std::string mismatch = e.heights.size() == 200 ? summaryMismatch(e, role, texts) : "it printed " +
@@ -162,7 +162,7 @@ struct ExperimentTimes {
     std::vector<double> cpu[2], wall[2];  // at n = 100, n = 1000
 };
 
-Outcome ownHeightVerdict(const ExperimentTimes& times, Role role) {
+Judgement ownHeightVerdict(const ExperimentTimes& times, Role role) {
     const auto fastest = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
     const double small = fastest(times.cpu[0]), large = fastest(times.cpu[1]);
     if (small <= 0) {
@@ -219,20 +219,20 @@ Check experimentCheck(const Program& program, const Budget& budget, const Summar
                     }
                 }
                 if (!answered) {
-                    return std::vector<Outcome>(4, Outcome{false, "E did not end within " +
+                    return std::vector<Judgement>(4, Judgement{false, "E did not end within " +
                                                                       duration(deadline.count() / 1e3) + d.ended(), ""});
                 }
                 const std::vector<Experiment> experiments = experimentsIn(output, lines);
-                std::vector<Outcome> outcomes{lawOf(experiments, 100, runs), lawOf(experiments, 1000, runs),
+                std::vector<Judgement> judgements{lawOf(experiments, 100, runs), lawOf(experiments, 1000, runs),
                                               summaries(experiments, role, texts), ownHeightVerdict(times, role)};
                 // Its time means nothing when E did not print what it measured.
                 for (std::size_t k = 0; k < 2; ++k) {
                     if (!printedAll(experiments, experimentSizes[k], runs)) {
-                        outcomes[3] = restsOn(behaviours[k]);
+                        judgements[3] = restsOn(behaviours[k]);
                         break;
                     }
                 }
-                return outcomes;
+                return judgements;
             },
             false, slow ? 7.0 * budget.experimentRuns : 1};
 }
@@ -259,17 +259,17 @@ Check seedCheck(const Program& program, const Budget& budget, const ExperimentTe
                 std::this_thread::sleep_for(std::chrono::milliseconds(1100));
                 const auto second = heightsOf("e 20\nq\n");
                 if (first.size() != 2 || second.size() != 1) {
-                    return std::vector<Outcome>{{false, "E with n = 20 did not print its trees", ""}};
+                    return std::vector<Judgement>{{false, "E with n = 20 did not print its trees", ""}};
                 }
                 if (first[0] == first[1]) {
-                    return std::vector<Outcome>{{false, "two E's in one run printed the same 200 heights: "
+                    return std::vector<Judgement>{{false, "two E's in one run printed the same 200 heights: "
                                                         "the source is seeded again for each", ""}};
                 }
                 if (first[0] == second[0]) {
-                    return std::vector<Outcome>{{false, "a run started 1.1 s after another ended printed the same "
+                    return std::vector<Judgement>{{false, "a run started 1.1 s after another ended printed the same "
                                                         "200 heights: the seed does not come from the clock", ""}};
                 }
-                return std::vector<Outcome>{{true, "two E's in one run and a run 1.1 s after it: three sets of heights",
+                return std::vector<Judgement>{{true, "two E's in one run and a run 1.1 s after it: three sets of heights",
                                              ""}};
             },
             false, 1.2};
@@ -302,7 +302,7 @@ std::vector<Listed> listedDates(const std::string& output) {
 
 // Every date one randomize can make, strictly ascending, the date typed
 // before T gone.
-Outcome listingVerdict(const std::vector<Listed>& dates) {
+Judgement listingVerdict(const std::vector<Listed>& dates) {
     for (std::size_t i = 0; i < dates.size(); ++i) {
         const Listed& d = dates[i];
         if (d.year == 99999) {
@@ -325,7 +325,7 @@ Outcome listingVerdict(const std::vector<Listed>& dates) {
 
 // A count against its expected value, refused beyond six standard
 // deviations (a false alarm in some 500 million runs).
-Outcome countVerdict(const std::string& what, double seen, double expected, double variance,
+Judgement countVerdict(const std::string& what, double seen, double expected, double variance,
                      const std::string& fault) {
     const double sd = std::sqrt(variance);
     const bool holds = std::abs(seen - expected) <= 6 * sd;
@@ -334,7 +334,7 @@ Outcome countVerdict(const std::string& what, double seen, double expected, doub
 }
 
 // A chi-square test of the listed dates' cells against the law's.
-Outcome cellsVerdict(const std::string& what, const std::vector<std::int64_t>& counts, const Cells& cells) {
+Judgement cellsVerdict(const std::string& what, const std::vector<std::int64_t>& counts, const Cells& cells) {
     const CellsFit fit = cellsFit(counts, cells);
     return fitVerdict(what + ":", study::GoodnessOfFit{fit.chiSquare, fit.degreesOfFreedom, fit.pValue});
 }
@@ -343,12 +343,12 @@ Outcome cellsVerdict(const std::string& what, const std::vector<std::int64_t>& c
 // among them), by month, by day of each month (29 February at its rate).
 // A cell no correct program leaves empty but by the rarest chance (year 0
 // or year 32767, some 14 dates expected).
-std::optional<Outcome> emptyYear(const std::vector<std::int64_t>& years, std::size_t year, const ListedLaw& law) {
+std::optional<Judgement> emptyYear(const std::vector<std::int64_t>& years, std::size_t year, const ListedLaw& law) {
     if (years[year] > 0) {
         return std::nullopt;
     }
     const double due = law.byYear.expected[year];
-    return Outcome{false, "no date of year " + std::to_string(year) + " listed, " + withDecimals(due, 1) +
+    return Judgement{false, "no date of year " + std::to_string(year) + " listed, " + withDecimals(due, 1) +
                               " expected (a false alarm once in " + withDecimals(std::exp(due) / 1e6, 1) +
                               " million runs)", ""};
 }
@@ -356,12 +356,12 @@ std::optional<Outcome> emptyYear(const std::vector<std::int64_t>& years, std::si
 // The extreme cells of randomize's law, each a test of its own: the top
 // year, December, and the 31st of each long month, where a draw taken
 // modulo one too few never lands.
-Outcome extremesVerdict(const std::vector<std::int64_t>& years, const std::vector<std::int64_t>& months,
+Judgement extremesVerdict(const std::vector<std::int64_t>& years, const std::vector<std::int64_t>& months,
                         const std::vector<std::int64_t>& days, const ListedLaw& law) {
     if (const auto empty = emptyYear(years, 32767, law)) {
         return *empty;
     }
-    const Outcome december = countVerdict("December", static_cast<double>(months[11]), law.byMonth.expected[11],
+    const Judgement december = countVerdict("December", static_cast<double>(months[11]), law.byMonth.expected[11],
                                           law.byMonth.variance[11], "");
     if (!december.holds) {
         return december;
@@ -369,7 +369,7 @@ Outcome extremesVerdict(const std::vector<std::int64_t>& years, const std::vecto
     std::string days31;
     for (const int month : {1, 3, 5, 7, 8, 10, 12}) {
         const std::size_t cell = dayCell(month, 31);
-        const Outcome o = countVerdict("the 31st of month " + std::to_string(month), static_cast<double>(days[cell]),
+        const Judgement o = countVerdict("the 31st of month " + std::to_string(month), static_cast<double>(days[cell]),
                                        law.byDay.expected[cell], law.byDay.variance[cell], "");
         if (!o.holds) {
             return o;
@@ -385,7 +385,7 @@ Outcome extremesVerdict(const std::vector<std::int64_t>& years, const std::vecto
 // among them), by month, by day of each month (29 February at its rate),
 // and the extreme cells. The law's rows rest on the count: with the count
 // wrong, the dates are not T's.
-std::vector<Outcome> lawVerdicts(const std::vector<Listed>& dates, int count, const std::string& countBehaviour) {
+std::vector<Judgement> lawVerdicts(const std::vector<Listed>& dates, int count, const std::string& countBehaviour) {
     static const ListedLaw law = listedLaw(count);
     std::vector<std::int64_t> years(law.byYear.expected.size()), months(12), days(law.byDay.expected.size());
     double leapDays = 0;
@@ -398,16 +398,16 @@ std::vector<Outcome> lawVerdicts(const std::vector<Listed>& dates, int count, co
         ++days[dayCell(d.month, d.day)];
         leapDays += d.month == 2 && d.day == 29 ? 1 : 0;
     }
-    Outcome batches = countVerdict("after T's insertions less its removals that hit",
+    Judgement batches = countVerdict("after T's insertions less its removals that hit",
                                    static_cast<double>(dates.size()), law.total, law.variance,
                                    ": T's removals are not as they must be (skipped, or removing more than their date)");
     if (!batches.holds) {
         return {batches, restsOn(countBehaviour), restsOn(countBehaviour), restsOn(countBehaviour)};
     }
-    Outcome byYear = emptyYear(years, 0, law).value_or(cellsVerdict("years 0 to 32767", years, law.byYear));
-    Outcome byMonth = cellsVerdict("months", months, law.byMonth);
-    Outcome byDay = cellsVerdict("days of each month", days, law.byDay);
-    const Outcome leap = countVerdict("29 February", leapDays, law.leapDays, law.leapDays, "");
+    Judgement byYear = emptyYear(years, 0, law).value_or(cellsVerdict("years 0 to 32767", years, law.byYear));
+    Judgement byMonth = cellsVerdict("months", months, law.byMonth);
+    Judgement byDay = cellsVerdict("days of each month", days, law.byDay);
+    const Judgement leap = countVerdict("29 February", leapDays, law.leapDays, law.leapDays, "");
     if (byDay.holds && !leap.holds) {
         byDay = leap;
     } else {
@@ -431,20 +431,20 @@ Check timeTestCheck(const Program& program, const Budget& budget) {
             [typed, count, deadline, command = program.command, behaviours] {
                 const Transcript run = transcriptOf(command, typed, deadline, 256 << 20);
                 if (const auto why = stoppedRun(run)) {
-                    return std::vector<Outcome>(behaviours.size(), Outcome{false, *why, ""});
+                    return std::vector<Judgement>(behaviours.size(), Judgement{false, *why, ""});
                 }
                 const std::vector<Listed> dates = listedDates(run.output);
-                const Outcome listing = listingVerdict(dates);
+                const Judgement listing = listingVerdict(dates);
                 if (!listing.holds) {
-                    std::vector<Outcome> outcomes(behaviours.size(), restsOn(behaviours[0]));
-                    outcomes[0] = listing;
-                    return outcomes;
+                    std::vector<Judgement> judgements(behaviours.size(), restsOn(behaviours[0]));
+                    judgements[0] = listing;
+                    return judgements;
                 }
-                std::vector<Outcome> outcomes{listing};
-                for (Outcome& o : lawVerdicts(dates, count, behaviours[1])) {
-                    outcomes.push_back(std::move(o));
+                std::vector<Judgement> judgements{listing};
+                for (Judgement& o : lawVerdicts(dates, count, behaviours[1])) {
+                    judgements.push_back(std::move(o));
                 }
-                return outcomes;
+                return judgements;
             },
             false, 2.0 * count / 500'000};
 }
@@ -461,25 +461,25 @@ Check smallTimeTestCheck(const Program& program, const Budget& budget, std::stri
                 const int counts[] = {1, 2, 10};
                 const Transcript run = transcriptOf(command, "t 1\nd\nt 2\nd\nt 10\nd\nq\n", deadline, 1 << 20);
                 if (const auto why = stoppedRun(run)) {
-                    return std::vector<Outcome>{{false, *why, ""}};
+                    return std::vector<Judgement>{{false, *why, ""}};
                 }
                 std::size_t at = 0;
                 std::string seen;
                 for (const int count : counts) {
                     at = run.output.find(displayHeader, at);
                     if (at == std::string::npos) {
-                        return std::vector<Outcome>{{false, "no listing after T of " + std::to_string(count), ""}};
+                        return std::vector<Judgement>{{false, "no listing after T of " + std::to_string(count), ""}};
                     }
                     const std::size_t end = std::min(run.output.find(letterPrompt, at), run.output.size());
                     const auto listed = static_cast<long long>(listedDates(run.output.substr(at, end - at)).size());
                     if (listed != count && listed != count - 1) {
-                        return std::vector<Outcome>{{false, "T of " + std::to_string(count) + ": " + grouped(listed) +
+                        return std::vector<Judgement>{{false, "T of " + std::to_string(count) + ": " + grouped(listed) +
                                                                 " listed, " + std::to_string(count) + " due", ""}};
                     }
                     seen += (seen.empty() ? "" : ", ") + grouped(listed);
                     at = end;
                 }
-                return std::vector<Outcome>{{true, "T of 1, 2 and 10: " + seen + " listed", ""}};
+                return std::vector<Judgement>{{true, "T of 1, 2 and 10: " + seen + " listed", ""}};
             },
             false, 0.1};
 }

@@ -33,12 +33,12 @@ Check endsCheck(const Program& program, const Budget& budget, std::string behavi
             [command = program.command, typed = std::move(typed), deadline = budget.deadline(milliseconds(20'000))] {
                 const Transcript run = transcriptOf(command, typed, deadline, writeLimit);
                 if (const auto why = stoppedRun(run)) {
-                    return std::vector<Outcome>{{false, *why, ""}};
+                    return std::vector<Judgement>{{false, *why, ""}};
                 }
                 const std::string size = grouped(static_cast<long long>(run.output.size())) + " bytes";
-                Outcome o{true, "ended, " + run.ending + ", " + size, ""};
+                Judgement o{true, "ended, " + run.ending + ", " + size, ""};
                 o.notes.emplace_back("end of input", "the run ends, " + describeStatus(run.status));
-                return std::vector<Outcome>{o};
+                return std::vector<Judgement>{o};
             },
             false, 0.1};
 }
@@ -63,19 +63,19 @@ Process::Read readUntilQuiet(Process& p, std::chrono::steady_clock::time_point e
 }
 
 // The run ended on its own, after D or before the menu came back.
-Outcome endedVerdict(Process& p, milliseconds deadline, bool listed) {
+Judgement endedVerdict(Process& p, milliseconds deadline, bool listed) {
     const int status = p.wait(deadline);
     if (status >= Process::signalled || p.limitHit()) {
         return {false, p.describe(status), ""};
     }
-    Outcome o{true, "the run ended, " + p.describe(status) +
+    Judgement o{true, "the run ended, " + p.describe(status) +
                         (listed ? ", after D" : ", before the menu came back: the tree is lost"), ""};
     o.notes.emplace_back("a bad number", "the run ends (the tree is lost)");
     return o;
 }
 
 // The menu is back after D: `kept` must be listed.
-Outcome keptVerdict(const std::string& output, std::size_t listedFrom, const std::string& kept) {
+Judgement keptVerdict(const std::string& output, std::size_t listedFrom, const std::string& kept) {
     const std::string shownKept = kept.substr(0, kept.find('\n'));
     const bool listed = output.find(kept, listedFrom) != std::string::npos;
     return {listed, listed ? "the menu came back, D lists " + shownKept + ": the tree kept"
@@ -100,7 +100,7 @@ const Waiting* waitingAt(const std::string& output, std::span<const Waiting> pro
 // line or the command does not matter; ending the run there is allowed,
 // and noted. `quiet`: how long the program is left still before its last
 // words are read as a prompt.
-Outcome drivenVerdict(const Command& command, const RobustCase& robust, const Texts& texts, milliseconds deadline,
+Judgement drivenVerdict(const Command& command, const RobustCase& robust, const Texts& texts, milliseconds deadline,
                       milliseconds quiet) {
     const Waiting prompts[] = {{texts.letter, "d\n"}, {texts.month, "3\n"}, {texts.day, "7\n"},
                                {texts.year, "2011\n"}, {texts.n, "0\n"}, {texts.count, ""}};
@@ -131,7 +131,7 @@ Outcome drivenVerdict(const Command& command, const RobustCase& robust, const Te
             return keptVerdict(p.output(), listedFrom, robust.kept);
         }
         if (w->answer.empty()) {
-            Outcome o{true, "asks for T's count again (not answered: any count replaces the tree)", ""};
+            Judgement o{true, "asks for T's count again (not answered: any count replaces the tree)", ""};
             o.notes.emplace_back("a bad number at T's count", "asks again");
             return o;
         }
@@ -147,7 +147,7 @@ Check drivenCheck(const Program& program, const Budget& budget, const RobustCase
     return {Group::Robust, program.role, {robust.name},
             [command = program.command, robust, texts, deadline = budget.deadline(milliseconds(20'000)),
              quiet = budget.deadline(milliseconds(200))] {
-                return std::vector<Outcome>{drivenVerdict(command, robust, texts, deadline, quiet)};
+                return std::vector<Judgement>{drivenVerdict(command, robust, texts, deadline, quiet)};
             },
             false, 0.5};
 }
@@ -170,24 +170,24 @@ std::string chainInsertions(int first, int last) {
 }
 
 // Types the chain 1/1/1 to 1/1/`dates`; what went wrong, if anything.
-std::optional<Outcome> typeChain(Dialogue& d, const Budget& budget, int dates) {
+std::optional<Judgement> typeChain(Dialogue& d, const Budget& budget, int dates) {
     // Typing a chain costs the square of its length: a tenth of it, timed,
     // sets the deadline of the rest, up to five minutes.
     if (!d.answer(chainInsertions(1, dates / 10), static_cast<std::size_t>(dates / 10) + 1,
                   budget.deadline(milliseconds(120'000)), false)) {
-        return Outcome{false, "no answer to the first " + grouped(dates / 10) + " dates within the deadline" + d.ended(), ""};
+        return Judgement{false, "no answer to the first " + grouped(dates / 10) + " dates within the deadline" + d.ended(), ""};
     }
     // Bounded, so that a program slower than any correct one costs at most that.
     const auto rest = std::min(budget.deadline(milliseconds(60'000)) + milliseconds(static_cast<long long>(400'000 * d.seconds())),
                                budget.deadline(milliseconds(300'000)));
     if (!d.answer(chainInsertions(dates / 10 + 1, dates), static_cast<std::size_t>(dates - dates / 10), rest, false)) {
-        return Outcome{false, "no answer to all " + grouped(dates) + " dates within " + duration(rest.count() / 1e3) + d.ended(), ""};
+        return Judgement{false, "no answer to all " + grouped(dates) + " dates within " + duration(rest.count() / 1e3) + d.ended(), ""};
     }
     return std::nullopt;
 }
 
 // H on the chain must answer `dates`; what went wrong, if anything.
-std::optional<Outcome> heightOfChain(Dialogue& d, const std::string& heightIntro, int dates, milliseconds shortly) {
+std::optional<Judgement> heightOfChain(Dialogue& d, const std::string& heightIntro, int dates, milliseconds shortly) {
     const bool answered = d.answer("h\n", 1, shortly);
     const std::size_t at = d.reply().find(heightIntro);
     long long h = -1;
@@ -195,7 +195,7 @@ std::optional<Outcome> heightOfChain(Dialogue& d, const std::string& heightIntro
         std::from_chars(d.reply().data() + at + heightIntro.size(), d.reply().data() + d.reply().size(), h);
     }
     if (!answered || h != dates) {
-        return Outcome{false, "H " + (answered ? "answered " + grouped(h) : "did not answer within the deadline") +
+        return Judgement{false, "H " + (answered ? "answered " + grouped(h) : "did not answer within the deadline") +
                                   ", " + grouped(dates) + " being due", ""};
     }
     return std::nullopt;
@@ -204,7 +204,7 @@ std::optional<Outcome> heightOfChain(Dialogue& d, const std::string& heightIntro
 // The long chain, command by command: typed whole, then listed, measured
 // (the fast program only: the slow height of a chain never ends, by
 // design) and left with Q, which must release it.
-Outcome chainVerdict(const Program& program, const Texts& texts, const Budget& budget, int dates) {
+Judgement chainVerdict(const Program& program, const Texts& texts, const Budget& budget, int dates) {
     Dialogue d(program.command, texts.letter);
     if (const auto failed = typeChain(d, budget, dates)) {
         return *failed;
@@ -231,7 +231,7 @@ Outcome chainVerdict(const Program& program, const Texts& texts, const Budget& b
 }
 
 // Each prompt must reach the pipe before the program waits for its answer.
-Outcome promptsVerdict(const Program& program, const Texts& t, const Budget& budget) {
+Judgement promptsVerdict(const Program& program, const Texts& t, const Budget& budget) {
     Process p(program.command);
     const std::pair<std::string_view, std::string_view> dialogue[] = {
         {t.letter, "i\n"},  {t.month, "2\n"},  {t.day, "29\n"},    {t.year, "2011\n"}, {t.month, "2\n"},
@@ -271,12 +271,12 @@ std::vector<Check> robustChecks(const SessionTable& table, const Program& progra
                       {"a chain of " + grouped(dates) + " dates: listed, " +
                        (program.role == Role::Fast ? "H right, " : "") + "Q's status"},
                       [program, texts, budget, dates] {
-                          return std::vector<Outcome>{chainVerdict(program, texts, budget, dates)};
+                          return std::vector<Judgement>{chainVerdict(program, texts, budget, dates)};
                       },
                       false, 10.0 * dates / 100'000 * dates / 100'000});
     checks.push_back({Group::Robust, program.role, {"each prompt arrives before the program waits"},
                       [program, texts, budget] {
-                          return std::vector<Outcome>{promptsVerdict(program, texts, budget)};
+                          return std::vector<Judgement>{promptsVerdict(program, texts, budget)};
                       }});
     for (const RobustCase& c : table.robustCases(nameOf(program.role))) {
         checks.push_back(c.kept.empty() ? endsCheck(program, budget, c.name, c.input)

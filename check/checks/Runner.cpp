@@ -1,38 +1,39 @@
 #include "check/checks/Runner.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <iostream>
 #include <mutex>
-#include <thread>
 
 #include "check/run/Process.h"
+#include "threads/Workers.h"
 
 namespace check {
 namespace {
 
 Result runOne(const Check& check, const std::atomic<bool>& interrupted) {
     const auto start = std::chrono::steady_clock::now();
-    std::vector<Outcome> outcomes;
+    std::vector<Judgement> judgements;
     if (interrupted) {
-        outcomes.assign(check.behaviours.size(), notJudged("interrupted before it ran"));
+        judgements.assign(check.behaviours.size(), notJudged("interrupted before it ran"));
     } else {
         try {
-            outcomes = check.run();
+            judgements = check.run();
         } catch (const ProgramFault& e) {
-            outcomes.assign(check.behaviours.size(), Outcome{false, e.what(), ""});
+            judgements.assign(check.behaviours.size(), Judgement{false, e.what(), ""});
         } catch (const std::exception& e) {
             // bst-check's own fault, never the program's: said where it
             // can be reported, and no library's words in the report.
             std::cerr << "bst-check: unresolved: " << check.behaviours.front() << ": " << e.what() << '\n';
-            outcomes.assign(check.behaviours.size(), unresolved());
+            judgements.assign(check.behaviours.size(), unresolved());
         }
         if (interrupted) {
-            outcomes.assign(check.behaviours.size(), notJudged("interrupted while it ran"));
+            judgements.assign(check.behaviours.size(), notJudged("interrupted while it ran"));
         }
     }
-    outcomes.resize(check.behaviours.size(), Outcome{false, "no verdict", ""});
-    return {&check, std::move(outcomes), std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()};
+    judgements.resize(check.behaviours.size(), Judgement{false, "no verdict", ""});
+    return {&check, std::move(judgements), std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()};
 }
 
 }  // namespace
@@ -52,18 +53,12 @@ std::vector<Result> runChecks(const std::vector<Check>& checks, unsigned jobs,
         const std::lock_guard lock(reporting);
         done(results[i]);
     };
-    std::atomic<std::size_t> next = 0;
-    std::vector<std::thread> workers;
-    for (unsigned w = 0; w < std::max(jobs, 1U); ++w) {
-        workers.emplace_back([&] {
-            for (std::size_t k; (k = next++) < shared.size();) {
-                runAndReport(shared[k]);
-            }
-        });
-    }
-    for (std::thread& w : workers) {
-        w.join();
-    }
+    // Every check is taken, an interrupted one too: it is reported as not judged.
+    const auto workers = static_cast<unsigned>(std::clamp<std::size_t>(shared.size(), 1, std::max(jobs, 1U)));
+    threads::runTasks(static_cast<std::int64_t>(shared.size()), workers, [&](unsigned, std::int64_t k) {
+        runAndReport(shared[static_cast<std::size_t>(k)]);
+        return true;
+    });
     for (const std::size_t i : alone) {
         runAndReport(i);
     }

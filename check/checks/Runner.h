@@ -8,15 +8,17 @@
 
 namespace check {
 
-// Runs checks, `jobs` at a time, the longest first; timed checks then run
-// one by one with nothing beside them. Each result is handed to `done` as
-// soon as its check ends (from the thread that ran it, one at a time). A
-// check that throws a ProgramFault fails with its message; any other
-// exception leaves its behaviours unresolved. Once `interrupted`
-// is set, no check starts, and those still running are not judged.
+// Runs checks, `jobs` at a time on threads/ (runTasks), the longest first;
+// timed checks then run one by one on this thread with nothing beside
+// them. Each result is handed to `done` as soon as its check ends (from
+// the thread that ran it, one at a time); an exception `done` throws stops
+// the others and is thrown here. A check that throws a ProgramFault fails
+// with its message; any other exception leaves its behaviours unresolved.
+// Once `interrupted` is set, no check starts, and those still running are
+// not judged.
 struct Result {
     const Check* check = nullptr;
-    std::vector<Outcome> outcomes;  // one a behaviour
+    std::vector<Judgement> judgements;  // one a behaviour
     double seconds = 0;
 };
 

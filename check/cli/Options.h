@@ -1,16 +1,13 @@
 #pragma once
 
 #include <optional>
-#include <stdexcept>
 #include <string>
-#include <vector>
 
-#include "check/checks/Check.h"
+#include "check/cli/OptionTable.h"
+#include "check/cli/Settings.h"
 
-// bst-check's command line, read and checked before anything runs. Every
-// option is defined by defineOptions, which another program may call on an
-// app of its own (to list the options for shell completions) without
-// running anything.
+// bst-check's command line, read and checked before anything runs; a bad
+// argument throws Failure with a one-line message.
 
 namespace CLI {
 class App;
@@ -25,46 +22,25 @@ inline constexpr int statusBadArgument = 2;  // the command line, a program or t
                                              // or an output could not be written
 inline constexpr int statusUnresolved = 3;   // nothing fails, but bst-check's own code failed somewhere
 
-// A bad argument, with a one-line message.
-class BadArgument : public std::runtime_error {
+// bst-check's whole command line, defined on `app` when this is made: its
+// description, every option with its target here, -h/--help, -V/--version
+// and the help's footer. Another program may make one on an app of its own
+// (to write the shell completions) without running anything.
+class CommandLine {
 public:
-    using std::runtime_error::runtime_error;
-};
+    explicit CommandLine(CLI::App& app);
 
-// One implementation to judge: its programs, and why one named could not
-// be found.
-struct Submission {
-    std::string name;               // its folder's name with --class; empty otherwise
-    std::vector<Program> programs;  // --fast, then --slow
-    std::vector<std::string> missing;  // the programs it lacks, in words
-};
+    // The settings once `app` has parsed the arguments: each option given
+    // converted, then the programs found and what follows checked.
+    Settings settings();
 
-struct Settings {
-    std::vector<Submission> submissions;  // one, unnamed, without --class
-    std::vector<Group> groups;      // --only, or every group, in their order
-    Budget budget;
-    unsigned jobs = 1;
-    std::string table;  // the session table's file
-    std::string junit;  // empty: none
-    std::string out;    // --class: the folder of the reports
-    bool list = false;
-    std::string isolation;  // why --isolate is not in force, when it was asked for and cannot be
+private:
+    Given given_;
+    help::OptionTable table_;
 };
-
-// The command line as typed, before it becomes Settings.
-struct OptionValues {
-    std::string fast, slow, launcher, classFolder, memory = "2G", fileSize = "64M";
-    std::vector<std::string> only, environment;
-    bool crlf = false, isolate = false;
-    Settings settings;
-};
-
-// Adds every option, flag, --version and the help's footer to `app`,
-// storing into `values`.
-void defineOptions(CLI::App& app, OptionValues& values);
 
 // The settings, or nothing when --help or --version was asked for (then
-// written to standard output). Throws BadArgument.
+// written to standard output).
 std::optional<Settings> readCommandLine(int argc, char** argv);
 
 // The command that starts `path` through `launcher` ("wine {}": {} stands

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "check/checks/Checks.h"
+#include "check/checks/Failure.h"
 #include "check/checks/Runner.h"
 #include "check/cli/Options.h"
 #include "check/report/ClassReport.h"
@@ -87,7 +88,7 @@ Plan planOf(const Settings& s, const SessionTable& table, bool classMode) {
         for (const Program& p : s.submissions[k].programs) {
             const std::string problem = s.list ? "" : startProblem(p);
             if (!problem.empty() && !classMode) {
-                throw BadArgument(problem);
+                fail(problem);
             }
             for (Check& c : checksOf(table, {p}, s.groups, s.budget)) {
                 c.submission = k;
@@ -102,16 +103,23 @@ Plan planOf(const Settings& s, const SessionTable& table, bool classMode) {
     return plan;
 }
 
-int writeJUnitFile(const std::string& path, const std::vector<Result>& results, double seconds) {
+void writeJUnitFile(const std::string& path, const std::vector<Result>& results, double seconds) {
     std::ofstream junit(path, std::ios::binary);
     const int opened = errno;
     writeJUnit(junit, results, seconds);
     junit.close();
     if (!junit) {
-        std::cerr << "bst-check: cannot write " << path << ": " << std::strerror(errno != 0 ? errno : opened) << '\n';
-        return statusBadArgument;
+        fail("cannot write " + path + ": " + std::strerror(errno != 0 ? errno : opened));
     }
-    return statusHolds;
+}
+
+// The session table; one that cannot be read is a failure of this run.
+SessionTable tableOf(const std::string& file) {
+    try {
+        return SessionTable::load(file);
+    } catch (const TableError& error) {
+        fail(error.what());
+    }
 }
 
 // Results in the plan's order, by submission.
@@ -132,8 +140,35 @@ std::vector<SubmissionResults> bySubmission(const Settings& s, const Plan& plan,
     return out;
 }
 
+// With --class: every submission's reports; whether each was judged.
+int reportClass(const Settings& s, const Plan& plan, const std::vector<Result>& results) {
+    const std::vector<SubmissionResults> submissions = bySubmission(s, plan, results);
+    writeClassReports(s.out, submissions);
+    std::cout << "Reports of " << submissions.size() << " submissions in " << s.out << '\n';
+    for (const SubmissionResults& sub : submissions) {
+        if (!sub.missing.empty()) {
+            return statusFails;
+        }
+    }
+    return statusHolds;
+}
+
+// The status the verdicts end the run with.
+int statusOf(const std::vector<Result>& results) {
+    int status = statusHolds;
+    for (const Result& r : results) {
+        for (const Judgement& o : r.judgements) {
+            if (verdictOf(o) == Verdict::Fails) {
+                return statusFails;
+            }
+            status = verdictOf(o) == Verdict::Unresolved ? statusUnresolved : status;
+        }
+    }
+    return status;
+}
+
 int checkAll(const Settings& s) {
-    const SessionTable table = SessionTable::load(s.table);
+    const SessionTable table = tableOf(s.table);
     const bool classMode = !s.out.empty();
     Plan plan = planOf(s, table, classMode);
     if (s.list) {
@@ -154,34 +189,17 @@ int checkAll(const Settings& s) {
     const auto start = std::chrono::steady_clock::now();
     std::vector<Result> results = runChecks(plan.runnable, s.jobs, [&](const Result& r) { table_.rows(r); }, interrupted);
     for (const auto& [check, problem] : plan.unrunnable) {
-        results.push_back({&check, std::vector<Outcome>(check.behaviours.size(), notJudged(problem)), 0});
+        results.push_back({&check, std::vector<Judgement>(check.behaviours.size(), notJudged(problem)), 0});
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     table_.end(results, seconds);
     if (classMode) {
-        const std::vector<SubmissionResults> submissions = bySubmission(s, plan, results);
-        writeClassReports(s.out, submissions);
-        std::cout << "Reports of " << submissions.size() << " submissions in " << s.out << '\n';
-        for (const SubmissionResults& sub : submissions) {
-            if (!sub.missing.empty()) {
-                return statusFails;
-            }
-        }
-        return statusHolds;
+        return reportClass(s, plan, results);
     }
-    if (!s.junit.empty() && writeJUnitFile(s.junit, results, seconds) != statusHolds) {
-        return statusBadArgument;
+    if (!s.junit.empty()) {
+        writeJUnitFile(s.junit, results, seconds);
     }
-    int status = statusHolds;
-    for (const Result& r : results) {
-        for (const Outcome& o : r.outcomes) {
-            if (verdictOf(o) == Verdict::Fails) {
-                return statusFails;
-            }
-            status = verdictOf(o) == Verdict::Unresolved ? statusUnresolved : status;
-        }
-    }
-    return status;
+    return statusOf(results);
 }
 
 // A report that did not reach standard output (a full disk, a closed
@@ -203,10 +221,11 @@ int run(int argc, char** argv) {
     int status = statusBadArgument;
     try {
         const std::optional<Settings> settings = readCommandLine(argc, argv);
-        status = afterFlush(settings ? checkAll(*settings) : statusHolds);
-    } catch (const std::exception& e) {
+        status = settings ? checkAll(*settings) : statusHolds;
+    } catch (const std::exception& e) {  // a Failure, or a library's (out of memory, say)
         std::cerr << "bst-check: " << e.what() << '\n';
     }
+    status = afterFlush(status);
     endAsInterrupted();
     return status;
 }

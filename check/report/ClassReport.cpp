@@ -4,8 +4,8 @@
 #include <fstream>
 #include <map>
 #include <sstream>
-#include <stdexcept>
 
+#include "check/checks/Failure.h"
 #include "check/report/JUnit.h"
 #include "check/report/Printable.h"
 #include "check/report/TextReport.h"
@@ -55,7 +55,7 @@ void writeFile(const std::string& path, const std::string& text) {
     file << text;
     file.close();
     if (!file) {
-        throw std::runtime_error("cannot write " + path);
+        fail("cannot write " + path);
     }
 }
 
@@ -65,7 +65,7 @@ std::vector<std::string> behavioursOf(const std::vector<SubmissionResults>& subm
     std::map<std::string, bool> seen;
     for (const SubmissionResults& s : submissions) {
         for (const Result& r : s.results) {
-            for (std::size_t i = 0; i < r.outcomes.size(); ++i) {
+            for (std::size_t i = 0; i < r.judgements.size(); ++i) {
                 if (!seen[keyOf(r, i)]) {
                     seen[keyOf(r, i)] = true;
                     keys.push_back(keyOf(r, i));
@@ -120,8 +120,8 @@ void matrix(std::ostringstream& page, const std::vector<SubmissionResults>& subm
     for (std::size_t k = 0; k < submissions.size(); ++k) {
         std::size_t at = 0;
         for (const Result& r : submissions[k].results) {
-            for (std::size_t i = 0; i < r.outcomes.size(); ++i, ++at) {
-                cells[k][keyOf(r, i)] = {verdictOf(r.outcomes[i]), evidenceId(k, at)};
+            for (std::size_t i = 0; i < r.judgements.size(); ++i, ++at) {
+                cells[k][keyOf(r, i)] = {verdictOf(r.judgements[i]), evidenceId(k, at)};
             }
         }
     }
@@ -164,8 +164,8 @@ void evidence(std::ostringstream& page, const std::vector<SubmissionResults>& su
         }
         std::size_t at = 0;
         for (const Result& r : s.results) {
-            for (std::size_t i = 0; i < r.outcomes.size(); ++i, ++at) {
-                const Outcome& o = r.outcomes[i];
+            for (std::size_t i = 0; i < r.judgements.size(); ++i, ++at) {
+                const Judgement& o = r.judgements[i];
                 const Verdict v = verdictOf(o);
                 if (v == Verdict::Holds) {
                     continue;
@@ -190,8 +190,8 @@ Tally tallyOf(const SubmissionResults& s) {
     Tally t;
     for (const Result& r : s.results) {
         t.seconds += r.seconds;
-        for (std::size_t i = 0; i < r.outcomes.size(); ++i) {
-            const Outcome& o = r.outcomes[i];
+        for (std::size_t i = 0; i < r.judgements.size(); ++i) {
+            const Judgement& o = r.judgements[i];
             switch (verdictOf(o)) {
                 case Verdict::Holds: ++t.held; break;
                 case Verdict::Fails:

@@ -28,7 +28,7 @@ struct Tally {
 };
 Tally tallyOf(const SubmissionResults& s);
 
-// Throws std::runtime_error naming the file that cannot be written.
+// Throws Failure naming the file that cannot be written.
 void writeClassReports(const std::string& folder, const std::vector<SubmissionResults>& submissions);
 
 // summary.csv's text and index.html's, for the tests' sake.

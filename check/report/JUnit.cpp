@@ -52,9 +52,9 @@ void writeJUnit(std::ostream& out, const std::vector<Result>& results, double se
             order.push_back(name);
         }
         Suite& s = suites[name];
-        const double each = r.seconds / static_cast<double>(r.outcomes.size());
-        for (std::size_t i = 0; i < r.outcomes.size(); ++i) {
-            const Outcome& o = r.outcomes[i];
+        const double each = r.seconds / static_cast<double>(r.judgements.size());
+        for (std::size_t i = 0; i < r.judgements.size(); ++i) {
+            const Judgement& o = r.judgements[i];
             s.cases += "    <testcase classname=\"" + escaped(root) + "." + name + "\" name=\"" + escaped(r.check->behaviours[i]) +
                        "\" time=\"" + seconds3(each) + "\">\n";
             switch (verdictOf(o)) {
@@ -79,7 +79,7 @@ void writeJUnit(std::ostream& out, const std::vector<Result>& results, double se
             ++s.tests;
         }
         s.seconds += r.seconds;
-        tests += static_cast<int>(r.outcomes.size());
+        tests += static_cast<int>(r.judgements.size());
     }
     for (const auto& [name, s] : suites) {
         failures += s.failures;

@@ -47,7 +47,7 @@ void indented(std::ostream& out, const std::string& detail) {
 void writeNotes(std::ostream& out, const std::vector<Result>& results) {
     std::map<std::string, std::map<std::string, int>> seen;  // program and choice, then handling
     for (const Result& r : results) {
-        for (const Outcome& o : r.outcomes) {
+        for (const Judgement& o : r.judgements) {
             for (const auto& [choice, handling] : o.notes) {
                 ++seen[std::string(nameOf(r.check->role)) + "  " + choice][printable(handling, false)];
             }
@@ -73,8 +73,8 @@ TableWriter::TableWriter(std::ostream& out, const std::vector<const Check*>& che
 }
 
 void TableWriter::rows(const Result& r) {
-    for (std::size_t i = 0; i < r.outcomes.size(); ++i) {
-        const Outcome& o = r.outcomes[i];
+    for (std::size_t i = 0; i < r.judgements.size(); ++i) {
+        const Judgement& o = r.judgements[i];
         const std::string& behaviour = r.check->behaviours[i];
         row(out_, nameOf(r.check->group), nameOf(r.check->role), behaviour, width_);
         const Verdict v = verdictOf(o);
@@ -102,7 +102,7 @@ void TableWriter::end(const std::vector<Result>& results, double seconds) {
 std::string countLine(const std::vector<Result>& results, double seconds) {
     int counts[4] = {0, 0, 0, 0};
     for (const Result& r : results) {
-        for (const Outcome& o : r.outcomes) {
+        for (const Judgement& o : r.judgements) {
             ++counts[static_cast<int>(verdictOf(o))];
         }
     }
