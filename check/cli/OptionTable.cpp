@@ -1,8 +1,10 @@
 #include "check/cli/OptionTable.h"
 
+#include <cmath>
 #include <optional>
 #include <sstream>
 #include <string_view>
+#include <type_traits>
 
 #include "check/checks/Failure.h"
 
@@ -35,6 +37,12 @@ Reading<T> figure(const std::string& name, CLI::Validator range) {
                 T value{};
                 if (!CLI::detail::lexical_conversion<T, T>(std::vector<std::string>{given}, value)) {
                     fail("Could not convert: " + name + " = " + given + " (see --help)");
+                }
+                // CLI11's range lets NaN through, and a NaN deadline never ends.
+                if constexpr (std::is_floating_point_v<T>) {
+                    if (std::isnan(value)) {
+                        fail(name + ": " + given + " is not a number (see --help)");
+                    }
                 }
                 return value;
             }},

@@ -63,6 +63,7 @@ TEST(Options, RefuseInOneLine) {
         {{"--fast"}, "--fast: 1 required TEXT missing (see --help)"},
         {{"--jobs", "0"}, "--jobs: Value 0 not in range 1 to 256 (see --help)"},
         {{"--slowdown", "0"}, "--slowdown: Value 0 not in range 0.050000 to 1000.000000 (see --help)"},
+        {{"--list", "--slowdown", "nan"}, "--slowdown: nan is not a number (see --help)"},
         {{"--list", "--chain", "20", "--chain", "30"}, "--chain: At Most 1 required but received 2 (see --help)"},
         {{"--list", "--only", "speed"}, "--only: speed not in {fixed,random,cost,robust} (see --help)"},
         {{"--list", "--max-file", "3X"}, "--max-file: 3X is not a size (such as 512M, 2G or none) (see --help)"},
