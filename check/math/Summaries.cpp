@@ -1,27 +1,64 @@
 #include "check/math/Summaries.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
 
-#include "console/Summary.h"
-
 namespace check {
+namespace {
+
+// The mean and the population standard deviation of `heights`.
+struct Spread {
+    double mean;
+    double sd;
+};
+
+Spread spreadOf(std::span<const int> heights) {
+    const auto count = static_cast<double>(heights.size());
+    double sum = 0;
+    for (const int h : heights) {
+        sum += h;
+    }
+    const double mean = sum / count;
+    double squares = 0;
+    for (const int h : heights) {
+        const double deviation = h - mean;
+        squares += deviation * deviation;
+    }
+    return {mean, std::sqrt(squares / count)};
+}
+
+// The share of `heights` within `k` deviations of the mean, a fraction of
+// them all: on the band's bounds counted or not.
+double shareWithin(std::span<const int> heights, const Spread& s, int k, bool inclusive) {
+    const double low = s.mean - k * s.sd;
+    const double high = s.mean + k * s.sd;
+    std::size_t inside = 0;
+    for (const int h : heights) {
+        const bool in = inclusive ? low <= h && h <= high : low < h && h < high;
+        inside += in ? 1 : 0;
+    }
+    return static_cast<double>(inside) / static_cast<double>(heights.size());
+}
+
+}  // namespace
 
 std::vector<Figure> fastSummary(std::span<const int> heights) {
-    const Summary s = summarize(heights, Bounds::Strict);
+    const Spread s = spreadOf(heights);
     return {{"mean", s.mean},
             {"standard deviation", s.sd},
-            {"fraction within 2 sd", s.within2 / 200},
-            {"fraction within 3 sd", s.within3 / 200}};
+            {"fraction within 2 sd", shareWithin(heights, s, 2, false)},
+            {"fraction within 3 sd", shareWithin(heights, s, 3, false)}};
 }
 
 std::vector<Figure> slowSummary(std::span<const int> heights) {
-    const Summary s = summarize(heights, Bounds::Inclusive);
+    const std::span<const int> first = heights.first(std::min(heights.size(), slowSummaryTrees));
+    const Spread s = spreadOf(first);
     return {{"average height", s.mean},
             {"standard deviation", s.sd},
-            {"percentage within 2 sd", s.within2 / 20 * 100},
-            {"percentage within 3 sd", s.within3 / 20 * 100}};
+            {"percentage within 2 sd", shareWithin(first, s, 2, true) * 100},
+            {"percentage within 3 sd", shareWithin(first, s, 3, true) * 100}};
 }
 
 std::string printed(double value) {
