@@ -1,0 +1,406 @@
+"""The session table (check/sessions.txt, whose first lines describe its
+form) read so that every expanded byte knows where it was written: each
+quoted string is a literal with its place in the file, and a program's
+expanded session output is its bytes with the literal each run of them came
+from. What the recording needs to put a program's new wording back where it
+belongs; the C++ reader (check/table) stays the one bst-check and the tests
+use, and the recording holds this one to the programs byte for byte.
+
+Text is handled as Latin-1 strings, one character a byte.
+"""
+import bisect
+import re
+
+
+class TableError(Exception):
+    pass
+
+
+class Literal:
+    """A quoted string: its bytes, where it stands in the file (the quotes
+    included), and whether it belongs to a definition."""
+
+    def __init__(self, value, start, end, line):
+        self.value, self.start, self.end, self.line = value, start, end, line
+        self.definition = None  # (section, name) of the definition it is part of
+
+
+class Token:
+    def __init__(self, kind, value, line, opens, literal=None):
+        self.kind, self.value, self.line, self.opens, self.literal = kind, value, line, opens, literal
+
+
+ESCAPES = {"n": "\n", "t": "\t", "r": "\r", "0": "\0", "\\": "\\", '"': '"'}
+WORD = re.compile(r"[A-Za-z_][A-Za-z0-9_]*")
+NUMBER = re.compile(r"[0-9]+")
+
+
+def tokens(text, where):
+    """Every token of the table, then one of kind "end"."""
+    out, at, line, line_start = [], 0, 1, 0
+    while True:
+        while at < len(text):
+            c = text[at]
+            if c == "\n":
+                line, at = line + 1, at + 1
+                line_start = at
+            elif c in " \t\r":
+                at += 1
+            elif c == "#":
+                at = text.find("\n", at) if "\n" in text[at:] else len(text)
+            else:
+                break
+        if at == len(text):
+            out.append(Token("end", "", line, True))
+            return out
+        opens, c = at == line_start, text[at]
+        if c == '"':
+            value, end = quoted(text, at, where, line)
+            out.append(Token("bytes", value, line, opens, Literal(value, at, end, line)))
+            at = end
+        elif WORD.match(text, at):
+            word = WORD.match(text, at).group()
+            out.append(Token("word", word, line, opens))
+            at += len(word)
+        elif NUMBER.match(text, at):
+            number = NUMBER.match(text, at).group()
+            out.append(Token("number", number, line, opens))
+            at += len(number)
+        elif text.startswith("..", at):
+            out.append(Token("symbol", "..", line, opens))
+            at += 2
+        elif c in "=(),*[]":
+            out.append(Token("symbol", c, line, opens))
+            at += 1
+        else:
+            raise TableError(f"{where}:{line}: unexpected character {c!r}")
+
+
+def quoted(text, at, where, line):
+    """The bytes of the string quoted at `at`, and where it ends."""
+    value, at = [], at + 1
+    while at < len(text) and text[at] != '"':
+        c = text[at]
+        if c == "\n":
+            raise TableError(f"{where}:{line}: a line break inside quotes")
+        if c == "\\":
+            at += 1
+            e = text[at] if at < len(text) else ""
+            if e == "x" and re.fullmatch(r"[0-9A-Fa-f]{2}", text[at + 1:at + 3]):
+                value.append(chr(int(text[at + 1:at + 3], 16)))
+                at += 2
+            elif e in ESCAPES:
+                value.append(ESCAPES[e])
+            else:
+                raise TableError(f"{where}:{line}: unknown escape \\{e}")
+        else:
+            value.append(c)
+        at += 1
+    if at == len(text):
+        raise TableError(f"{where}:{line}: quotes not closed")
+    return "".join(value), at + 1
+
+
+def quote(value):
+    """A string as the table writes it, to be read back as `value`."""
+    named = {"\n": "\\n", "\t": "\\t", "\r": "\\r", "\0": "\\0", "\\": "\\\\", '"': '\\"'}
+    return '"' + "".join(named.get(c) or (c if " " <= c <= "~" else f"\\x{ord(c):02x}") for c in value) + '"'
+
+
+class Part:
+    """One part of a text, as check/table/Syntax.h has it."""
+
+    def __init__(self, kind, line, value="", literal=None, arguments=(), body=(), first=0, last=0):
+        self.kind, self.line, self.value, self.literal = kind, line, value, literal
+        self.arguments, self.body, self.first, self.last = list(arguments), list(body), first, last
+
+
+class Session:
+    def __init__(self, name, line, robust):
+        self.name, self.line, self.robust = name, line, robust
+        self.input, self.output = None, None
+
+
+class Table:
+    """The table as written: the definitions of each section ("" for the
+    shared texts), the sessions and robustness cases, every literal."""
+
+    def __init__(self, text, where):
+        self.text, self.where = text, where
+        self.sections = {"": {}}
+        self.sessions = []
+        self.literals = []
+        Parser(self, tokens(text, where)).statements()
+
+    def rewritten(self, values):
+        """The file's text with each literal in `values` (by its index)
+        written anew; the rest stays byte for byte."""
+        out, at = [], 0
+        for index in sorted(values, key=lambda i: self.literals[i].start):
+            literal = self.literals[index]
+            out += [self.text[at:literal.start], self.written(literal, values[index])]
+            at = literal.end
+        return "".join(out) + self.text[at:]
+
+    def written(self, literal, value):
+        """A literal's new bytes quoted. Where it stands alone on an indented
+        line of a text written a line of output to a quoted string, each
+        line it now holds gets a string and a line of its own."""
+        line_start = self.text.rfind("\n", 0, literal.start) + 1
+        indent = self.text[line_start:literal.start]
+        line_end = self.text.find("\n", literal.end)
+        alone = not self.text[literal.end:line_end if line_end != -1 else len(self.text)].split("#")[0].strip()
+        if not indent or indent.strip() or not alone or "\n" in literal.value[:-1]:
+            return quote(value)
+        lines = re.findall(r"[^\n]*\n|[^\n]+", value)
+        return ("\n" + indent).join(quote(line) for line in lines) if lines else quote(value)
+
+
+class Parser:
+    def __init__(self, table, toks):
+        self.table, self.toks, self.at, self.section = table, toks, 0, ""
+
+    def fail(self, line, what):
+        raise TableError(f"{self.table.where}:{line}: {what}")
+
+    def peek(self):
+        return self.toks[self.at]
+
+    def take(self):
+        t = self.toks[self.at]
+        self.at = min(self.at + 1, len(self.toks) - 1)
+        if t.literal is not None:
+            self.table.literals.append(t.literal)
+        return t
+
+    def at_end(self):
+        return self.peek().opens
+
+    def next_is(self, symbol):
+        return not self.at_end() and self.peek().kind == "symbol" and self.peek().value == symbol
+
+    def skipped(self, symbol):
+        if self.next_is(symbol):
+            self.take()
+            return True
+        return False
+
+    def expect(self, kind, what):
+        if self.at_end() or self.peek().kind != kind:
+            self.fail(self.peek().line, f"{what} was expected")
+        return self.take()
+
+    def expect_symbol(self, symbol):
+        if not self.skipped(symbol):
+            self.fail(self.peek().line, f"'{symbol}' was expected")
+
+    def statements(self):
+        while self.peek().kind != "end":
+            first = self.take()
+            self.statement(first)
+            if not self.at_end():
+                self.fail(self.peek().line, "the statement goes on unexpectedly")
+
+    def statement(self, first):
+        word = first.value if first.kind == "word" else None
+        if first.value == "[" and first.kind == "symbol":
+            self.section = self.expect("word", "a program's name").value
+            self.expect_symbol("]")
+            self.section = "" if self.section == "both" else self.section
+            self.table.sections.setdefault(self.section, {})
+        elif word in ("session", "robust"):
+            name = self.expect("bytes", "the session's name in quotes").value
+            self.table.sessions.append(Session(name, first.line, word == "robust"))
+        elif word in ("input", "output", "kept"):
+            if not self.table.sessions:
+                self.fail(first.line, f"{word} before any session")
+            setattr(self.table.sessions[-1], "input" if word == "input" else "output", self.text())
+        elif word == "open":
+            while True:
+                self.expect("bytes", "a choice left open, in quotes")
+                if not self.skipped(","):
+                    break
+        elif word:
+            self.definition(first)
+        else:
+            self.fail(first.line, "a definition, a section or a session was expected")
+
+    def definition(self, name):
+        parameters = []
+        if self.skipped("("):
+            parameters.append(self.expect("word", "a parameter's name").value)
+            while self.skipped(","):
+                parameters.append(self.expect("word", "a parameter's name").value)
+            self.expect_symbol(")")
+        self.expect_symbol("=")
+        first_literal = len(self.table.literals)
+        parts = self.text()
+        for literal in self.table.literals[first_literal:]:
+            literal.definition = (self.section, name.value)
+        section = self.table.sections[self.section]
+        if name.value in section:
+            self.fail(name.line, f"'{name.value}' is defined twice")
+        section[name.value] = (parameters, parts)
+
+    def text(self):
+        parts = []
+        while not self.at_end() and not self.next_is(")") and not self.next_is(","):
+            parts.append(self.part())
+        return parts
+
+    def part(self):
+        t = self.take()
+        if t.kind == "bytes":
+            return Part("bytes", t.line, t.value, literal=len(self.table.literals) - 1)
+        if t.kind == "number":
+            self.expect_symbol("*")
+            return Part("repeat", t.line, last=int(t.value), body=[self.part()])
+        if t.kind == "symbol" and t.value == "(":
+            body = self.text()
+            self.expect_symbol(")")
+            return Part("group", t.line, body=body)
+        if t.value == "for" and t.kind == "word":
+            variable = self.expect("word", "the counter's name").value
+            if self.expect("word", "'in'").value != "in":
+                self.fail(t.line, "'in' was expected")
+            first = int(self.expect("number", "the first count").value)
+            self.expect_symbol("..")
+            last = int(self.expect("number", "the last count").value)
+            self.expect_symbol("(")
+            body = self.text()
+            self.expect_symbol(")")
+            return Part("count", t.line, variable, body=body, first=first, last=last)
+        if t.value == "ours" and t.kind == "word":
+            self.expect_symbol("(")
+            self.expect("bytes", "the choice's name in quotes")
+            self.expect_symbol(",")
+            body = self.text()
+            self.expect_symbol(")")
+            return Part("group", t.line, body=body)
+        if t.value == "open" and t.kind == "word":
+            return Part("group", t.line)
+        if t.kind == "word":
+            arguments = []
+            if self.skipped("("):
+                arguments.append(self.text())
+                while self.skipped(","):
+                    arguments.append(self.text())
+                self.expect_symbol(")")
+            return Part("name", t.line, t.value, arguments=arguments)
+        self.fail(t.line, f"'{t.value}' cannot start a part of a text")
+
+
+def literals_reached(table, parts, seen=None):
+    """The literals of `parts` and of every text they name, in any
+    section, followed through: what may end up in their bytes."""
+    seen = set() if seen is None else seen
+    found = set()
+    for p in parts:
+        if p.kind == "bytes":
+            found.add(p.literal)
+        for inner in [p.body] + p.arguments:
+            found |= literals_reached(table, inner, seen)
+        if p.kind == "name" and p.value not in seen:
+            seen.add(p.value)
+            for section in table.sections.values():
+                if p.value in section:
+                    found |= literals_reached(table, section[p.value][1], seen)
+    return found
+
+
+class Expanded:
+    """Bytes, and the runs of them that came from a literal: (where the run
+    starts, the literal's index), in order."""
+
+    def __init__(self, tracked=True):
+        self.pieces, self.runs, self.size, self.tracked = [], [], 0, tracked
+        self._text = None
+
+    def add(self, value, literal=None):
+        if literal is not None and value and self.tracked:
+            self.runs.append((self.size, literal))
+        self.pieces.append(value)
+        self.size += len(value)
+
+    def extend(self, other, times=1):
+        once = other.text()
+        for copy in range(times if other.runs else 0):
+            start = self.size + copy * len(once)
+            self.runs += [(start + at, literal) for at, literal in other.runs]
+        self.pieces.append(once * times)
+        self.size += len(once) * times
+
+    def text(self):
+        if self._text is None or len(self.pieces) != 1:
+            self.pieces = ["".join(self.pieces)]
+            self._text = self.pieces[0]
+        return self._text
+
+    def run_at(self, at):
+        """The index in `runs` of the last run that starts at or before `at`."""
+        return bisect.bisect_right(self.runs, (at, float("inf"))) - 1
+
+
+class Expansion:
+    """One program's texts expanded: its own definitions before the shared
+    ones; `values` gives literals new bytes (by index). An output keeps
+    where its bytes came from; an input is bytes alone."""
+
+    def __init__(self, table, program, values=None):
+        self.table, self.program, self.values, self.depth = table, program, values or {}, 0
+        self.tracked = True
+
+    def output(self, parts):
+        self.tracked = True
+        return self.of(parts)
+
+    def input(self, parts):
+        self.tracked = False
+        return self.of(parts).text()
+
+    def of(self, parts, bound=None):
+        out = Expanded(self.tracked)
+        self.append(parts, bound or {}, out)
+        return out
+
+    def definition(self, name):
+        for section in (self.program, ""):
+            found = self.table.sections.get(section, {}).get(name)
+            if found:
+                return found
+        return None
+
+    def append(self, parts, bound, out):
+        for p in parts:
+            if p.kind == "bytes":
+                out.add(self.values.get(p.literal, p.value), p.literal)
+            elif p.kind == "group":
+                self.append(p.body, bound, out)
+            elif p.kind == "repeat":
+                out.extend(self.of(p.body, bound), p.last)
+            elif p.kind == "count":
+                for i in range(p.first, p.last + 1):
+                    counted = dict(bound)
+                    counted[p.value] = Expanded(self.tracked)
+                    counted[p.value].add(str(i))
+                    self.append(p.body, counted, out)
+            else:
+                self.append_name(p, bound, out)
+
+    def append_name(self, p, bound, out):
+        if p.value in bound and not p.arguments:
+            out.extend(bound[p.value])
+            return
+        found = self.definition(p.value)
+        where = f"{self.table.where}:{p.line}"
+        if found is None:
+            raise TableError(f"{where}: '{p.value}' is not defined for the {self.program} program")
+        parameters, parts = found
+        if len(parameters) != len(p.arguments):
+            raise TableError(f"{where}: '{p.value}' takes {len(parameters)} arguments")
+        self.depth += 1
+        if self.depth > 64:
+            raise TableError(f"{where}: '{p.value}' refers to itself")
+        inner = {name: self.of(argument, bound) for name, argument in zip(parameters, p.arguments)}
+        self.append(parts, inner, out)
+        self.depth -= 1
