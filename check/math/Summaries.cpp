@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <numeric>
 #include <sstream>
 
 namespace check {
@@ -14,18 +15,14 @@ struct Spread {
     double sd;
 };
 
+// std::accumulate adds in order, from the first height.
 Spread spreadOf(std::span<const int> heights) {
     const auto count = static_cast<double>(heights.size());
-    double sum = 0;
-    for (const int h : heights) {
-        sum += h;
-    }
-    const double mean = sum / count;
-    double squares = 0;
-    for (const int h : heights) {
+    const double mean = std::accumulate(heights.begin(), heights.end(), 0.0) / count;
+    const double squares = std::accumulate(heights.begin(), heights.end(), 0.0, [mean](double sum, int h) {
         const double deviation = h - mean;
-        squares += deviation * deviation;
-    }
+        return sum + deviation * deviation;
+    });
     return {mean, std::sqrt(squares / count)};
 }
 
@@ -34,11 +31,9 @@ Spread spreadOf(std::span<const int> heights) {
 double shareWithin(std::span<const int> heights, const Spread& s, int k, bool inclusive) {
     const double low = s.mean - k * s.sd;
     const double high = s.mean + k * s.sd;
-    std::size_t inside = 0;
-    for (const int h : heights) {
-        const bool in = inclusive ? low <= h && h <= high : low < h && h < high;
-        inside += in ? 1 : 0;
-    }
+    const auto inside = std::count_if(heights.begin(), heights.end(), [&](int h) {
+        return inclusive ? low <= h && h <= high : low < h && h < high;
+    });
     return static_cast<double>(inside) / static_cast<double>(heights.size());
 }
 

@@ -18,11 +18,11 @@ class TableError(Exception):
 
 class Literal:
     """A quoted string: its bytes, where it stands in the file (the quotes
-    included), and whether it belongs to a definition."""
+    included), and the definition it is part of, if any."""
 
     def __init__(self, value, start, end, line):
         self.value, self.start, self.end, self.line = value, start, end, line
-        self.definition = None  # (section, name) of the definition it is part of
+        self.definition = None  # (section, name)
 
 
 class Token:
@@ -33,47 +33,53 @@ class Token:
 ESCAPES = {"n": "\n", "t": "\t", "r": "\r", "0": "\0", "\\": "\\", '"': '"'}
 WORD = re.compile(r"[A-Za-z_][A-Za-z0-9_]*")
 NUMBER = re.compile(r"[0-9]+")
+SYMBOL = re.compile(r"\.\.|[=(),*\[\]]")
 
 
-def tokens(text, where):
-    """Every token of the table, then one of kind "end"."""
-    out, at, line, line_start = [], 0, 1, 0
-    while True:
-        while at < len(text):
-            c = text[at]
+class Lexer:
+    """Splits the table into tokens; a statement begins at a line's first column."""
+
+    def __init__(self, text, where):
+        self.text, self.where = text, where
+        self.at, self.line, self.line_start = 0, 1, 0
+
+    def tokens(self):
+        """Every token of the table, then one of kind "end"."""
+        out = []
+        while self.skip_blanks():
+            out.append(self.token())
+        out.append(Token("end", "", self.line, True))
+        return out
+
+    def skip_blanks(self):
+        """Skips blanks, line breaks and comments; False at the end."""
+        text = self.text
+        while self.at < len(text):
+            c = text[self.at]
             if c == "\n":
-                line, at = line + 1, at + 1
-                line_start = at
+                self.line, self.at = self.line + 1, self.at + 1
+                self.line_start = self.at
             elif c in " \t\r":
-                at += 1
+                self.at += 1
             elif c == "#":
-                at = text.find("\n", at) if "\n" in text[at:] else len(text)
+                end = text.find("\n", self.at)
+                self.at = end if end != -1 else len(text)
             else:
-                break
-        if at == len(text):
-            out.append(Token("end", "", line, True))
-            return out
-        opens, c = at == line_start, text[at]
-        if c == '"':
-            value, end = quoted(text, at, where, line)
-            out.append(Token("bytes", value, line, opens, Literal(value, at, end, line)))
-            at = end
-        elif WORD.match(text, at):
-            word = WORD.match(text, at).group()
-            out.append(Token("word", word, line, opens))
-            at += len(word)
-        elif NUMBER.match(text, at):
-            number = NUMBER.match(text, at).group()
-            out.append(Token("number", number, line, opens))
-            at += len(number)
-        elif text.startswith("..", at):
-            out.append(Token("symbol", "..", line, opens))
-            at += 2
-        elif c in "=(),*[]":
-            out.append(Token("symbol", c, line, opens))
-            at += 1
-        else:
-            raise TableError(f"{where}:{line}: unexpected character {c!r}")
+                return True
+        return False
+
+    def token(self):
+        text, at, line = self.text, self.at, self.line
+        opens = at == self.line_start
+        if text[at] == '"':
+            value, self.at = quoted(text, at, self.where, line)
+            return Token("bytes", value, line, opens, Literal(value, at, self.at, line))
+        for kind, pattern in (("word", WORD), ("number", NUMBER), ("symbol", SYMBOL)):
+            found = pattern.match(text, at)
+            if found:
+                self.at = found.end()
+                return Token(kind, found.group(), line, opens)
+        raise TableError(f"{self.where}:{line}: unexpected character {text[at]!r}")
 
 
 def quoted(text, at, where, line):
@@ -130,7 +136,7 @@ class Table:
         self.sections = {"": {}}
         self.sessions = []
         self.literals = []
-        Parser(self, tokens(text, where)).statements()
+        Parser(self, Lexer(text, where).tokens()).statements()
 
     def rewritten(self, values):
         """The file's text with each literal in `values` (by its index)
@@ -200,6 +206,9 @@ class Parser:
             self.statement(first)
             if not self.at_end():
                 self.fail(self.peek().line, "the statement goes on unexpectedly")
+        for s in self.table.sessions:
+            if s.input is None or (s.output is None and not s.robust):
+                self.fail(s.line, f'the session "{s.name}" needs an input and an output')
 
     def statement(self, first):
         word = first.value if first.kind == "word" else None
@@ -256,38 +265,47 @@ class Parser:
             self.expect_symbol("*")
             return Part("repeat", t.line, last=int(t.value), body=[self.part()])
         if t.kind == "symbol" and t.value == "(":
-            body = self.text()
-            self.expect_symbol(")")
-            return Part("group", t.line, body=body)
-        if t.value == "for" and t.kind == "word":
-            variable = self.expect("word", "the counter's name").value
-            if self.expect("word", "'in'").value != "in":
-                self.fail(t.line, "'in' was expected")
-            first = int(self.expect("number", "the first count").value)
-            self.expect_symbol("..")
-            last = int(self.expect("number", "the last count").value)
-            self.expect_symbol("(")
-            body = self.text()
-            self.expect_symbol(")")
-            return Part("count", t.line, variable, body=body, first=first, last=last)
-        if t.value == "ours" and t.kind == "word":
+            return Part("group", t.line, body=self.enclosed())
+        if t.kind == "word" and t.value == "for":
+            return self.counted(t)
+        if t.kind == "word" and t.value == "ours":
+            # ours("CHOICE", TEXT): ours is TEXT.
             self.expect_symbol("(")
             self.expect("bytes", "the choice's name in quotes")
             self.expect_symbol(",")
-            body = self.text()
-            self.expect_symbol(")")
-            return Part("group", t.line, body=body)
-        if t.value == "open" and t.kind == "word":
-            return Part("group", t.line)
+            return Part("group", t.line, body=self.enclosed())
+        if t.kind == "word" and t.value == "open":
+            return Part("group", t.line)  # every byte is recorded, the open ones too
         if t.kind == "word":
-            arguments = []
-            if self.skipped("("):
-                arguments.append(self.text())
-                while self.skipped(","):
-                    arguments.append(self.text())
-                self.expect_symbol(")")
-            return Part("name", t.line, t.value, arguments=arguments)
+            return Part("name", t.line, t.value, arguments=self.arguments())
         self.fail(t.line, f"'{t.value}' cannot start a part of a text")
+
+    def enclosed(self):
+        """TEXT), after its '('."""
+        body = self.text()
+        self.expect_symbol(")")
+        return body
+
+    def counted(self, t):
+        """for NAME in FROM..TO (TEXT)"""
+        variable = self.expect("word", "the counter's name").value
+        if self.expect("word", "'in'").value != "in":
+            self.fail(t.line, "'in' was expected")
+        first = int(self.expect("number", "the first count").value)
+        self.expect_symbol("..")
+        last = int(self.expect("number", "the last count").value)
+        self.expect_symbol("(")
+        return Part("count", t.line, variable, body=self.enclosed(), first=first, last=last)
+
+    def arguments(self):
+        """A named text's arguments, if any: (TEXT, TEXT)."""
+        if not self.skipped("("):
+            return []
+        found = [self.text()]
+        while self.skipped(","):
+            found.append(self.text())
+        self.expect_symbol(")")
+        return found
 
 
 def literals_reached(table, parts, seen=None):
