@@ -11,29 +11,28 @@ import subprocess
 import sys
 import tempfile
 
-# name: (text in the table, what the copy holds instead, whether the
+# name: ([(text in the table, what the copy holds instead)], whether the
 # recording puts the table back; otherwise it must fail and name this)
 CASES = {
-    "the table as it is": ("", "", True),
-    "a program's own text reworded": (
-        'dater = ">>The dater is stored in the list now.\\n"',
-        'dater = ">>The dater is kept in the list now.\\n"', True),
-    # In every menu of a session of 5,000 unknown letters; the line comes
-    # back as a line of its own.
-    "a line of the menu gone": (
-        '    "S. [SEARCH]  Search for a date \\n"\n    "H. [HEIGHT]',
-        '    "H. [HEIGHT]', True),
+    "the table as it is": ([], True),
+    # The menu's line is in every menu of a session of 5,000 unknown
+    # letters; it comes back as a line of its own.
+    "a program's own text reworded, a line of the menu gone": (
+        [('dater = ">>The dater is stored in the list now.\\n"', 'dater = ">>The dater is kept in the list now.\\n"'),
+         ('    "S. [SEARCH]  Search for a date \\n"\n    "H. [HEIGHT]', '    "H. [HEIGHT]')], True),
     "a session's own listing, which is not wording": (
-        '"12/31/1999\\n 3/7/2011\\n \\n"', '"12/31/1999\\n 3/7/2012\\n \\n"', '"every tree command"'),
+        [('"12/31/1999\\n 3/7/2011\\n \\n"', '"12/31/1999\\n 3/7/2012\\n \\n"')], '"every tree command"'),
 }
 
 
 def check(name, case, script, fast, slow, table, folder):
-    text, altered, restored = case
-    if text not in table:
-        return f"{name}: the table no longer holds {text!r}"
+    changes, restored = case
+    planted = table
+    for text, altered in changes:
+        if text.encode() not in table:
+            return f"{name}: the table no longer holds {text!r}"
+        planted = planted.replace(text.encode(), altered.encode(), 1)
     copy = os.path.join(folder, "sessions.txt")
-    planted = table.replace(text, altered, 1)
     with open(copy, "wb") as out:
         out.write(planted)
     done = subprocess.run([sys.executable, script, fast, slow, copy], capture_output=True, timeout=300)
@@ -58,8 +57,7 @@ def main(argv):
     failures = []
     with tempfile.TemporaryDirectory() as folder:
         for name, case in CASES.items():
-            text, altered, restored = case
-            failure = check(name, (text.encode(), altered.encode(), restored), script, fast, slow, table, folder)
+            failure = check(name, case, script, fast, slow, table, folder)
             print(f"{'FAILED' if failure else 'ok'}: {name}")
             if failure:
                 failures.append(failure)
