@@ -26,7 +26,10 @@ import os
 import subprocess
 import sys
 
+# Its readers of the table sit beside it; nothing is written there.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import table_expansion  # noqa: E402
 import table_source  # noqa: E402
 
 PROGRAMS = ("fast", "slow")
@@ -74,7 +77,7 @@ class Recording:
         # programs' wording.
         typed = set()
         for s in table.sessions:
-            typed |= table_source.literals_reached(table, (s.input or []) + (s.output or [] if s.robust else []))
+            typed |= table_expansion.literals_reached(table, (s.input or []) + (s.output or [] if s.robust else []))
         self.editable = {i for i, literal in enumerate(table.literals)
                          if literal.definition is not None and i not in typed}
         self.outputs, self.differences, self.used = {}, {}, {}
@@ -84,7 +87,7 @@ class Recording:
 
     def expanded(self, key, values):
         program, index = key
-        return table_source.Expansion(self.table, program, values).output(self.table.sessions[index].output)
+        return table_expansion.Expansion(self.table, program, values).output(self.table.sessions[index].output)
 
     def value(self, literal):
         return self.values.get(literal, self.table.literals[literal].value)
@@ -184,7 +187,7 @@ def outputs_of(paths, table):
         for program in PROGRAMS:
             for index, s in enumerate(table.sessions):
                 if not s.robust:
-                    typed = table_source.Expansion(table, program).input(s.input)
+                    typed = table_expansion.Expansion(table, program).input(s.input)
                     jobs[(program, index)] = pool.submit(run, paths[program], typed)
     actual, wrong = {}, []
     for key, job in jobs.items():
@@ -246,7 +249,7 @@ def record(paths, path):
     # Read back as written: every session must then agree as it stands.
     again = table_source.Table(rewritten, path)
     for key, output in actual.items():
-        if table_source.Expansion(again, key[0]).output(again.sessions[key[1]].output).text() != output:
+        if table_expansion.Expansion(again, key[0]).output(again.sessions[key[1]].output).text() != output:
             raise RuntimeError(f"the rewritten table does not read back: session {key}")
     for line in changes(table, recording.values):
         print(line)
