@@ -45,13 +45,17 @@ Judgement restsOn(const std::string& behaviour) {
     return notJudged("rests on \"" + behaviour + "\", which fails");
 }
 
-// Whether each of the `runs` experiments of size n printed its 200 trees.
+const std::string treesText = std::to_string(experimentTrees);
+
+// Whether an experiment of size n printed all its trees, numbered in order.
+bool printedAll(const Experiment& e, long long n) {
+    return e.n == n && e.numbered && e.heights.size() == experimentTrees;
+}
+
+// Whether each of the `runs` experiments of size n printed all its trees.
 bool printedAll(const std::vector<Experiment>& experiments, long long n, int runs) {
-    int complete = 0;
-    for (const Experiment& e : experiments) {
-        complete += e.n == n && e.numbered && e.heights.size() == 200 ? 1 : 0;
-    }
-    return complete == runs;
+    return std::count_if(experiments.begin(), experiments.end(),
+                         [n](const Experiment& e) { return printedAll(e, n); }) == runs;
 }
 
 // The heights of the experiments with size n against the law at n.
@@ -62,7 +66,7 @@ Judgement lawOf(const std::vector<Experiment>& experiments, long long n, int run
     int complete = 0;
     double sum = 0;
     for (const Experiment& e : experiments) {
-        if (e.n != n || !e.numbered || e.heights.size() != 200) {
+        if (!printedAll(e, n)) {
             continue;
         }
         ++complete;
@@ -75,11 +79,14 @@ Judgement lawOf(const std::vector<Experiment>& experiments, long long n, int run
     }
     if (complete != runs) {
         return {false, std::to_string(complete) + " of " + std::to_string(runs) + " runs of E with n = " +
-                           std::to_string(n) + " printed 200 trees numbered 0 to 199", ""};
+                           std::to_string(n) + " printed " + treesText + " trees numbered 0 to " +
+                           std::to_string(experimentTrees - 1), ""};
     }
     const study::HeightLaw& law = *laws.at(n);
     const auto fit = study::chiSquareTest(counts, law.mass);
-    const std::string figures = grouped(200LL * runs) + " heights, mean " + withDecimals(sum / (200.0 * runs), 2) +
+    const auto heights = static_cast<long long>(experimentTrees) * runs;
+    const std::string figures = grouped(heights) + " heights, mean " +
+                                withDecimals(sum / static_cast<double>(heights), 2) +
                                 " (the law's " + withDecimals(static_cast<double>(law.moments.mean), 2) + ")";
     return fitVerdict(figures + ",", fit);
 }
@@ -103,22 +110,23 @@ SummaryTexts summaryTexts(const SessionTable& table, Role role) {
 std::string summaryMismatch(const Experiment& e, Role role, const SummaryTexts& texts) {
     const bool fast = role == Role::Fast;
     const auto& labels = texts.labels;
-    const std::size_t first = fast ? 0 : 21;
+    // The slow summary's heights again, then its title, before its figures.
+    const std::size_t first = fast ? 0 : slowSummaryTrees + 1;
     if (e.after.size() < first + 4) {
         return "the summary has " + std::to_string(e.after.size()) + " lines";
     }
     if (!fast) {
-        for (std::size_t i = 0; i < 20; ++i) {
+        for (std::size_t i = 0; i < slowSummaryTrees; ++i) {
             if (e.after[i] != std::to_string(e.heights[i])) {
                 return "line " + std::to_string(i + 1) + " of the summary is \"" + e.after[i] + "\", height #" +
                        std::to_string(i) + " being " + std::to_string(e.heights[i]);
             }
         }
-        if (e.after[20] != texts.title) {
-            return "line 21 of the summary is \"" + e.after[20] + "\"";
+        if (e.after[slowSummaryTrees] != texts.title) {
+            return "line " + std::to_string(first) + " of the summary is \"" + e.after[slowSummaryTrees] + "\"";
         }
     }
-    const std::vector<Figure> due = fast ? fastSummary(e.heights) : slowSummary({e.heights.data(), 20});
+    const std::vector<Figure> due = fast ? fastSummary(e.heights) : slowSummary(e.heights);
     for (std::size_t k = 0; k < due.size(); ++k) {
         std::string_view line = e.after[first + k];
         if (!fast && !line.starts_with(labels[k])) {
@@ -136,7 +144,7 @@ std::string summaryMismatch(const Experiment& e, Role role, const SummaryTexts& 
 Judgement summaries(const std::vector<Experiment>& experiments, Role role, const SummaryTexts& texts) {
     for (std::size_t i = 0; i < experiments.size(); ++i) {
         const Experiment& e = experiments[i];
-        const std::string mismatch = e.heights.size() == 200 ? summaryMismatch(e, role, texts) : "it printed " +
+        const std::string mismatch = e.heights.size() == experimentTrees ? summaryMismatch(e, role, texts) : "it printed " +
                                                                    std::to_string(e.heights.size()) + " heights";
         if (!mismatch.empty()) {
             return {false, "E run " + std::to_string(i + 1) + " (n = " + std::to_string(e.n) + "): " + mismatch, ""};
@@ -197,8 +205,10 @@ Check experimentCheck(const Program& program, const Budget& budget, const Summar
     // three of them run here: on two busy cores they took more than 60 s.
     // A deadline catches a hang, so it is generous.
     const auto deadline = budget.deadline(std::chrono::seconds(slow ? 180 : 60));
-    const std::vector<std::string> lawBehaviours{"E: 200 heights of n = 100 by the exact law",
-                                                 "E: 200 heights of n = 1000 by the exact law"};
+    const auto lawBehaviour = [](long long n) {
+        return "E: " + treesText + " heights of n = " + std::to_string(n) + " by the exact law";
+    };
+    const std::vector<std::string> lawBehaviours{lawBehaviour(experimentSizes[0]), lawBehaviour(experimentSizes[1])};
     return {Group::Random, program.role,
             {lawBehaviours[0], lawBehaviours[1], "E: the summary from the printed heights",
              "E measures with the program's own height"},
@@ -239,7 +249,7 @@ Check experimentCheck(const Program& program, const Budget& budget, const Summar
 
 // Heights of E with n = 20, twice in one run, then once in a run started
 // 1.1 s after the first ended: a program seeded once from the clock gives
-// different heights each time (two equal runs of 200 heights by chance:
+// different heights each time (two equal runs of E's heights by chance:
 // never seen).
 Check seedCheck(const Program& program, const Budget& budget, const ExperimentTexts& lines) {
     const auto deadline = budget.deadline(std::chrono::seconds(20));
@@ -262,12 +272,13 @@ Check seedCheck(const Program& program, const Budget& budget, const ExperimentTe
                     return std::vector<Judgement>{{false, "E with n = 20 did not print its trees", ""}};
                 }
                 if (first[0] == first[1]) {
-                    return std::vector<Judgement>{{false, "two E's in one run printed the same 200 heights: "
-                                                        "the source is seeded again for each", ""}};
+                    return std::vector<Judgement>{{false, "two E's in one run printed the same " + treesText +
+                                                            " heights: the source is seeded again for each", ""}};
                 }
                 if (first[0] == second[0]) {
-                    return std::vector<Judgement>{{false, "a run started 1.1 s after another ended printed the same "
-                                                        "200 heights: the seed does not come from the clock", ""}};
+                    return std::vector<Judgement>{{false, "a run started 1.1 s after another ended printed the same " +
+                                                            treesText + " heights: the seed does not come from the clock",
+                                                 ""}};
                 }
                 return std::vector<Judgement>{{true, "two E's in one run and a run 1.1 s after it: three sets of heights",
                                              ""}};

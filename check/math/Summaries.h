@@ -1,29 +1,36 @@
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 // E's summary as a program must print it, worked out again from the heights
-// it printed. The sums are the programs' own (console/Summary.h: in order,
-// in double precision, the population standard deviation, bands from
-// mean - k sd to k sd + mean), which tests/SummaryTest.cpp holds to
-// figures worked out by hand. The fast program's bands are strict and give
-// fractions of 200; the slow program's are inclusive and give percentages
-// of its first 20.
+// it printed, by bst-check alone: every sum in index order in double
+// precision from 0, the population standard deviation, bands from
+// mean - k sd to mean + k sd. The fast program's bands are strict and give
+// fractions of all its trees; the slow program's are inclusive and give
+// percentages of its first trees. check/tests/SummariesTest.cpp holds these
+// to our programs' own summaries.
 
 namespace check {
+
+// How many trees E builds, numbered from 0, and how many of their heights,
+// from the first, the slow program's summary covers.
+inline constexpr std::size_t experimentTrees = 200;
+inline constexpr std::size_t slowSummaryTrees = 20;
 
 struct Figure {
     std::string name;  // what the figure is, for a message
     double value;
 };
 
-// Mean, sd, and the fractions within 2 and 3 sd, over all the heights.
+// Mean, sd, and the fractions strictly within 2 and 3 sd, over all the
+// heights.
 std::vector<Figure> fastSummary(std::span<const int> heights);
-// Mean, sd, and the percentages within 2 and 3 sd, over the heights given
-// (the slow program's first 20).
+// Average, sd, and the percentages within 2 and 3 sd inclusive, over the
+// first slowSummaryTrees heights.
 std::vector<Figure> slowSummary(std::span<const int> heights);
 
 // A real as both programs write it: six significant digits, as %g does.

@@ -1,10 +1,94 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <sstream>
+#include <vector>
+
 #include "check/math/RandomDateLaw.h"
 #include "check/math/Summaries.h"
+#include "console/Summary.h"
+#include "console/Variant.h"
 
 namespace check {
 namespace {
+
+// The figures a summary of our programs prints: the last four lines of what
+// writeSummary writes, each after its label.
+std::vector<std::string> programFigures(const Heights& heights, const SummaryForm& form) {
+    std::ostringstream out;
+    writeSummary(out, heights, form);
+    std::vector<std::string> lines;
+    std::istringstream in(out.str());
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line.substr(line.rfind(": ") == std::string::npos ? 0 : line.rfind(": ") + 2));
+    }
+    return {lines.end() - 4, lines.end()};
+}
+
+std::vector<std::string> printedFigures(const std::vector<Figure>& figures) {
+    std::vector<std::string> texts;
+    for (const Figure& f : figures) {
+        texts.push_back(printed(f.value));
+    }
+    return texts;
+}
+
+// Heights of several shapes, seeded: narrow ranges, where heights fall on
+// a band's bounds often, wide ones, a few far from the rest, and the tables
+// where sd is exact and four heights lie on the 2 sd bounds.
+std::vector<Heights> heightSamples() {
+    std::mt19937 random(20270105);
+    const auto uniform = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    std::vector<Heights> samples;
+    for (int round = 0; round < 3000; ++round) {
+        const int base = uniform(0, 40), width = uniform(0, round % 3 == 0 ? 2 : 12);
+        Heights h{};
+        for (int& x : h) {
+            x = base + uniform(0, width) + (uniform(0, 99) == 0 ? uniform(-30, 60) : 0);
+        }
+        samples.push_back(h);
+    }
+    const int band[] = {12, 12, 8, 8, 11, 11, 9, 9};
+    for (int scale = 1; scale <= 4; ++scale) {
+        Heights h{};
+        for (std::size_t i = 0; i < h.size(); ++i) {
+            h[i] = 10 * scale + (i % 20 < 8 ? (band[i % 20] - 10) * scale : 0);
+        }
+        samples.push_back(h);
+    }
+    return samples;
+}
+
+// bst-check works E's figures out without our programs' code; on every
+// sample they must print as our programs print theirs, to the digit, and
+// the mean and sd must be the very same reals.
+TEST(Summaries, AgreeWithOurProgramsOnManyHeights) {
+    for (const Heights& h : heightSamples()) {
+        std::ostringstream shown;
+        for (const int x : h) {
+            shown << x << ' ';
+        }
+        const std::vector<Figure> fast = fastSummary(h), slow = slowSummary(h);
+        EXPECT_EQ(printedFigures(fast), programFigures(h, fastVariant.summary)) << shown.str();
+        EXPECT_EQ(printedFigures(slow), programFigures(h, slowVariant.summary)) << shown.str();
+        const Summary all = summarize(h, Bounds::Strict);
+        const Summary first = summarize(std::span<const int>(h).first(slowSummaryTrees), Bounds::Inclusive);
+        EXPECT_EQ(fast[0].value, all.mean);
+        EXPECT_EQ(fast[1].value, all.sd);
+        EXPECT_EQ(slow[0].value, first.mean);
+        EXPECT_EQ(slow[1].value, first.sd);
+        if (HasFailure()) {
+            break;
+        }
+    }
+}
+
+// The figures the checks state for themselves are those our programs use.
+TEST(Summaries, CoverAsManyTreesAsOurPrograms) {
+    EXPECT_EQ(experimentTrees, ::experimentTrees);
+    EXPECT_EQ(slowSummaryTrees, slowVariant.summary.trees);
+    EXPECT_EQ(experimentTrees, fastVariant.summary.trees);
+}
 
 TEST(Summaries, AFigureShowsItsValueToTheDigitsPrinted) {
     const struct {

@@ -108,19 +108,27 @@ def failures(junit):
     return found
 
 
-def one_hostile(name, bst_check, fast, hog, scratch, problems):
-    script, groups, options, says = HOSTILE[name]
+def write_hostile(name, fast, hog, scratch):
+    """The hostile program's folder, its script and the markers it runs.
+    Written before any run starts: a script still open for writing in this
+    process when another thread forks cannot be started (ETXTBSY)."""
     d = os.path.join(scratch, name)
-    work, tmp = os.path.join(d, "work"), os.path.join(d, "tmp")
-    for folder in (work, tmp):
-        os.makedirs(folder)
+    for folder in ("work", "tmp"):
+        os.makedirs(os.path.join(d, folder))
     for link, target in (("marker-sleep", "/bin/sleep"), ("marker-yes", "/usr/bin/yes"), ("marker-memory", hog),
                          ("marker-fast", fast)):
         os.symlink(target, os.path.join(d, link))
     program = os.path.join(d, "program")
     with open(program, "w") as f:
-        f.write("#!/bin/sh\n" + script.format(d=d, fast=os.path.join(d, "marker-fast")) + "\n")
+        f.write("#!/bin/sh\n" + HOSTILE[name][0].format(d=d, fast=os.path.join(d, "marker-fast")) + "\n")
     os.chmod(program, 0o755)
+
+
+def one_hostile(name, bst_check, fast, hog, scratch, problems):
+    _, groups, options, says = HOSTILE[name]
+    d = os.path.join(scratch, name)
+    work, tmp = os.path.join(d, "work"), os.path.join(d, "tmp")
+    program = os.path.join(d, "program")
     junit = os.path.join(d, "results.xml")
     env = {"PATH": os.environ["PATH"], "HOME": os.environ.get("HOME", "/"), "TMPDIR": tmp}
     quick = QUICK[2:] if "--slowdown" in options else QUICK
@@ -149,6 +157,8 @@ def one_hostile(name, bst_check, fast, hog, scratch, problems):
 def hostile(bst_check, fast, hog):
     problems = []
     with tempfile.TemporaryDirectory() as scratch:
+        for n in HOSTILE:
+            write_hostile(n, fast, hog, scratch)
         runs = [threading.Thread(target=one_hostile, args=(n, bst_check, fast, hog, scratch, problems)) for n in HOSTILE]
         for r in runs:
             r.start()
