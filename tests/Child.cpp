@@ -1,7 +1,7 @@
 #include "Child.h"
 
-check::Command sampleCommand(const std::string& path) {
-    check::Command command;
+sessions::Command sampleCommand(const std::string& path) {
+    sessions::Command command;
 #if defined(SAMPLE_LAUNCHER)
     command.words.push_back(SAMPLE_LAUNCHER);
 #endif
@@ -12,9 +12,9 @@ check::Command sampleCommand(const std::string& path) {
     return command;
 }
 
-check::Transcript runThroughPipes(const std::string& path, std::string_view input, std::chrono::milliseconds timeout) {
-    check::Transcript run = check::transcriptOf(sampleCommand(path), input, timeout);
-    if (run.stopped != check::Transcript::Stop::None) {
+sessions::Transcript runThroughPipes(const std::string& path, std::string_view input, std::chrono::milliseconds timeout) {
+    sessions::Transcript run = sessions::transcriptOf(sampleCommand(path), input, timeout);
+    if (run.stopped != sessions::Transcript::Stop::None) {
         run.output += "<timed out>";
     }
     return run;

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "check/run/Process.h"
+#include "check/checks/Check.h"
 
 namespace check {
 

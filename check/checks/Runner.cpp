@@ -6,7 +6,7 @@
 #include <mutex>
 #include <thread>
 
-#include "check/run/Process.h"
+#include "sessions/run/Process.h"
 
 namespace check {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "help/HelpFormat.h"
 #include "check/cli/Version.h"
-#include "check/run/Isolation.h"
+#include "sessions/run/Isolation.h"
 
 namespace check {
 namespace {
@@ -223,7 +223,7 @@ Submission submissionOf(const std::string& name, const std::string& folder, cons
             continue;
         }
         const std::string inFolder = folder.empty() ? program : folder + "/" + program;
-        const std::optional<std::string> path = folder.empty() ? programPath(program) : executablePath(inFolder);
+        const std::optional<std::string> path = folder.empty() ? programPath(program) : sessions::executablePath(inFolder);
         if (path) {
             s.programs.push_back({role, command(std::filesystem::absolute(*path).string())});
         } else if (!folder.empty()) {
@@ -258,7 +258,7 @@ std::vector<Submission> classOf(const std::string& folder, const OptionValues& v
 }  // namespace
 
 std::optional<std::string> programPath(const std::string& name) {
-    return executablePath(name);
+    return sessions::executablePath(name);
 }
 
 std::optional<Settings> readCommandLine(int argc, char** argv) {
@@ -299,7 +299,7 @@ std::optional<Settings> readCommandLine(int argc, char** argv) {
     std::string bubblewrap;
     if (v.isolate && !s.list) {
         std::string why;
-        bubblewrap = usableBubblewrap(why).value_or("");
+        bubblewrap = sessions::usableBubblewrap(why).value_or("");
         s.isolation = why;
     }
     const auto command = [&](const std::string& path) {

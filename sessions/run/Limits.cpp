@@ -1,4 +1,4 @@
-#include "check/run/Limits.h"
+#include "sessions/run/Limits.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace check {
+namespace sessions {
 namespace {
 
 // The processes and threads its real user runs now: RLIMIT_NPROC counts
@@ -131,4 +131,4 @@ std::optional<std::string> limitThatStopped(const Ended& ended, const Limits& li
     return std::nullopt;
 }
 
-}  // namespace check
+}  // namespace sessions

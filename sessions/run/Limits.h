@@ -10,7 +10,7 @@
 // (setrlimit) in the program's process before it starts, and how a run
 // that a limit stopped is named.
 
-namespace check {
+namespace sessions {
 
 struct Limits {
     std::uint64_t memory = 2ULL << 30;    // bytes of writable memory (RLIMIT_DATA); 0: none
@@ -57,4 +57,4 @@ struct Ended {
 // program then fails as it may.
 std::optional<std::string> limitThatStopped(const Ended& ended, const Limits& limits, const std::string& errors);
 
-}  // namespace check
+}  // namespace sessions

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "check/run/Limits.h"
+#include "sessions/run/Limits.h"
 
 // The process between bst-check and each program it runs. It starts the
 // program in a session of its own (no controlling terminal), in its folder,
@@ -16,7 +16,7 @@
 // and ends everything when its control pipe closes (bst-check is done with
 // the run, or has died) or when it is sent SIGTERM (bst-check interrupted).
 
-namespace check {
+namespace sessions {
 
 // Everything the new processes need, made before fork: after it only
 // system calls are made.
@@ -49,4 +49,4 @@ struct Shepherd {
 // Throws std::runtime_error when it cannot be made.
 Shepherd startShepherd(const Launch& launch);
 
-}  // namespace check
+}  // namespace sessions

@@ -1,4 +1,4 @@
-#include "check/run/Shepherd.h"
+#include "sessions/run/Shepherd.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -17,7 +17,7 @@
 #define CLOSE_RANGE_CLOEXEC (1U << 2)
 #endif
 
-namespace check {
+namespace sessions {
 namespace {
 
 // The shepherd's descriptors, in this order from 0: the program's standard
@@ -302,4 +302,4 @@ Shepherd startShepherd(const Launch& launch) {
     return {pid, control[1], report[0]};
 }
 
-}  // namespace check
+}  // namespace sessions

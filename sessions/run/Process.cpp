@@ -1,4 +1,4 @@
-#include "check/run/Process.h"
+#include "sessions/run/Process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -15,11 +15,11 @@
 #include <ctime>
 #include <fstream>
 
-#include "check/run/Difference.h"
-#include "check/run/Folder.h"
-#include "check/run/Isolation.h"
+#include "sessions/run/Difference.h"
+#include "sessions/run/Folder.h"
+#include "sessions/run/Isolation.h"
 
-namespace check {
+namespace sessions {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -550,4 +550,4 @@ std::string describeStatus(int status) {
     return "exit status " + std::to_string(status);
 }
 
-}  // namespace check
+}  // namespace sessions

@@ -1,4 +1,4 @@
-#include "check/run/Isolation.h"
+#include "sessions/run/Isolation.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-namespace check {
+namespace sessions {
 
 std::optional<std::string> executablePath(const std::string& word) {
     if (word.find('/') != std::string::npos) {
@@ -54,4 +54,4 @@ std::optional<std::string> usableBubblewrap(std::string& why) {
     return bubblewrap;
 }
 
-}  // namespace check
+}  // namespace sessions

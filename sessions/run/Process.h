@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "check/run/Limits.h"
-#include "check/run/Shepherd.h"
+#include "sessions/run/Limits.h"
+#include "sessions/run/Shepherd.h"
 
 // A program started as another program driving it sees it: its standard
 // input, output and error on pipes, in a session of its own without a
@@ -23,7 +23,7 @@
 // program's reading within it, so a program that never answers or stops
 // reading costs at most its deadline.
 
-namespace check {
+namespace sessions {
 
 // Shared by all the runs of one program: once a run has waited its whole
 // deadline in vain, the program's later runs are stopped after `quiet`
@@ -191,4 +191,4 @@ void endAllPrograms() noexcept;
 // "exit status 0", "killed by signal 11 (Segmentation fault)", ...
 std::string describeStatus(int status);
 
-}  // namespace check
+}  // namespace sessions
