@@ -1,5 +1,6 @@
 #include "sessions/run/Limits.h"
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -104,12 +105,6 @@ ResourceLimits resourceLimits(const Limits& limits) {
         add(RLIMIT_NPROC, most, most);
     }
     return r;
-}
-
-void apply(const ResourceLimits& limits) noexcept {
-    for (int i = 0; i < limits.count; ++i) {
-        setrlimit(limits.entries[i].resource, &limits.entries[i].value);
-    }
 }
 
 std::optional<std::string> limitThatStopped(const Ended& ended, const Limits& limits, const std::string& errors) {

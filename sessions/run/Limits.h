@@ -1,10 +1,10 @@
 #pragma once
 
-#include <sys/resource.h>
-
 #include <cstdint>
 #include <optional>
 #include <string>
+
+#include "sessions/spawn/Spawn.h"
 
 // The limits every program bst-check starts runs under, set by the kernel
 // (setrlimit) in the program's process before it starts, and how a run
@@ -31,17 +31,7 @@ std::optional<std::uint64_t> parseSize(const std::string& text);
 
 // The values to set, worked out before the program's process is made (the
 // count of its user's processes cannot be read safely after that).
-struct ResourceLimits {
-    struct Entry {
-        int resource;
-        rlimit value;
-    };
-    Entry entries[5];
-    int count = 0;
-};
 ResourceLimits resourceLimits(const Limits& limits);
-// In the new process: only setrlimit, which is safe after fork.
-void apply(const ResourceLimits& limits) noexcept;
 
 // How a run ended, as its process's parent saw it.
 struct Ended {

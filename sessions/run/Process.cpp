@@ -125,32 +125,15 @@ Process::Process(const Command& command) : command_(command), lastProgress_(Cloc
     if (!path) {
         throw ProgramFault("cannot start " + command.words.front() + ": not found, or not executable");
     }
-    std::vector<std::string> words = command.words;
-    words.front() = *path;
-    std::vector<std::string> environment;
-    std::string folder;
-    if (command.contained) {
-        folder_ = std::make_unique<RunFolder>();
-        folder = folder_->path();
-        environment = environmentFor(folder, command.environment);
-        if (!command.bubblewrap.empty()) {
-            words = isolated(command.bubblewrap, folder, words);
-        }
-    } else {
-        for (char** variable = environ; *variable != nullptr; ++variable) {
-            environment.emplace_back(*variable);
-        }
-    }
+    const Spawn program(planFor(command, *path));
     Pipes pipes;
-    const Launch launch{words, environment, folder, command.contained, command.contained ? resourceLimits(command.limits) : ResourceLimits{},
-                        pipes.theirs[0], pipes.theirs[1], pipes.theirs[2]};
     if (ending) {
         pipes.closeAll();
         throw std::runtime_error("interrupted");
     }
     // The interruption's signals are held by every thread but the one
     // that waits for them, so a shepherd is tracked before it can be missed.
-    shepherd_ = startShepherd(launch);
+    shepherd_ = startShepherd(program, command.contained, pipes.theirs);
     track(shepherd_.pid);
     pipes.closeTheirs();
     toChild_ = pipes.ours[0];
@@ -164,6 +147,29 @@ Process::Process(const Command& command) : command_(command), lastProgress_(Cloc
     }
     program_ = first.value;
     nonBlocking(shepherd_.reports);
+}
+
+// How the program is started, `path` its first word's: contained, in its
+// folder (made now), environment and limits, in a session of its own;
+// otherwise here, with this environment, in a process group of its own.
+Spawn::Plan Process::planFor(const Command& command, const std::string& path) {
+    Spawn::Plan plan;
+    plan.words = command.words;
+    plan.words.front() = path;
+    plan.defaultSignals = true;
+    if (!command.contained) {
+        plan.group = Spawn::Group::Own;
+        return plan;
+    }
+    folder_ = std::make_unique<RunFolder>();
+    plan.folder = folder_->path();
+    plan.environment = environmentFor(plan.folder, command.environment);
+    if (!command.bubblewrap.empty()) {
+        plan.words = isolated(command.bubblewrap, plan.folder, plan.words);
+    }
+    plan.group = Spawn::Group::Session;
+    plan.limits = resourceLimits(command.limits);
+    return plan;
 }
 
 Process::~Process() {

@@ -138,6 +138,7 @@ public:
     std::string errorsGlimpse() const;
 
 private:
+    Spawn::Plan planFor(const Command& command, const std::string& path);
     void pump();
     std::optional<Read> drained();
     bool awaitOnce(std::chrono::steady_clock::time_point until);

@@ -3,31 +3,19 @@
 #include <sys/types.h>
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
-#include "sessions/run/Limits.h"
+#include "sessions/spawn/Spawn.h"
 
-// The process between bst-check and each program it runs. It starts the
-// program in a session of its own (no controlling terminal), in its folder,
-// under its limits, and is the reaper of everything the program leaves
-// (PR_SET_CHILD_SUBREAPER): whatever the program starts, in its group, in a
-// session of its own or orphaned, ends with the run. It reports on one pipe
-// and ends everything when its control pipe closes (bst-check is done with
-// the run, or has died) or when it is sent SIGTERM (bst-check interrupted).
+// The process between a program's runner and the program. It starts the
+// program as its Spawn says (a contained one in a session, folder and
+// limits of its own) and, for a contained program, is the reaper of
+// everything the program leaves (PR_SET_CHILD_SUBREAPER): whatever the
+// program starts, in its group, in a session of its own or orphaned, ends
+// with the run. It reports on one pipe and ends everything when its
+// control pipe closes (the runner is done with the run, or has died) or
+// when it is sent SIGTERM (the runner interrupted).
 
 namespace sessions {
-
-// Everything the new processes need, made before fork: after it only
-// system calls are made.
-struct Launch {
-    std::vector<std::string> argv;  // argv[0] an absolute path
-    std::vector<std::string> environment;
-    std::string folder;             // its working folder; empty: this one
-    bool contained = true;          // see Command: a session, and all it leaves ended; else a group
-    ResourceLimits limits;
-    int input, output, errors;      // the program's ends of its three pipes
-};
 
 // What the shepherd tells, one message a write.
 struct Report {
@@ -46,7 +34,12 @@ struct Shepherd {
     int reports = -1;  // Report after Report
 };
 
-// Throws std::runtime_error when it cannot be made.
-Shepherd startShepherd(const Launch& launch);
+// A shepherd that starts `program` with `pipes` as its standard input,
+// output and error (the program's ends of them). Contained, it ends and
+// counts all the program leaves; otherwise the program's own process
+// group only. Made with a fork, after which only system calls are made
+// (`program` is ready to start). Throws std::runtime_error when it cannot
+// be made.
+Shepherd startShepherd(const Spawn& program, bool contained, const int (&pipes)[3]);
 
 }  // namespace sessions
