@@ -139,6 +139,13 @@ Process::Process(const Command& command) : command_(command), lastProgress_(Cloc
     toChild_ = pipes.ours[0];
     fromChild_ = pipes.ours[1];
     errorsFrom_ = pipes.ours[2];
+    // An interruption between the look above and the tracking missed this
+    // shepherd: ended here (of the two atomic stores, each side sees the
+    // other's or has its own seen).
+    if (ending) {
+        end();
+        throw std::runtime_error("interrupted");
+    }
     Report first{};
     const bool told = read(shepherd_.reports, &first, sizeof first) == sizeof first;
     if (!told || first.kind != Report::Started) {
