@@ -10,11 +10,11 @@
 // every wait has a deadline). Built with SAMPLE_LAUNCHER, the program is
 // started through that loader (Wine); built for WINDOWS_PROGRAMS, the CRLF
 // line ends that a Windows program writes are read as LF.
-sessions::Command sampleCommand(const std::string& path);
+sessions::Launch sampleLaunch(const std::string& path);
 
 class Child : public sessions::Process {
 public:
-    explicit Child(const std::string& path) : Process(sampleCommand(path)) {}
+    explicit Child(const std::string& path) : Process(sampleLaunch(path)) {}
 };
 
 // Runs the program with `input` written to a pipe and closed, and collects

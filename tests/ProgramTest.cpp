@@ -143,7 +143,7 @@ TEST(Program, OutOfMemoryKeepsTheTree) {
     for (const Expected* texts : {&fastTexts(), &slowTexts()}) {
         for (const char* command : {"t 10000000\n", "e 10000000\n"}) {
             SCOPED_TRACE(std::string(texts->program) + ": " + command);
-            sessions::Command limited;
+            sessions::Launch limited;
             limited.words = {"/bin/sh", "-c", "ulimit -v 100000 && exec \"$0\" 2>&1", texts->program};
             const sessions::Transcript run = sessions::transcriptOf(limited, std::string("i 1 1 2000\n") + command + "d q\n", 20s);
             EXPECT_EQ(run.status, 1);
@@ -158,7 +158,7 @@ TEST(Program, OutOfMemoryKeepsTheTree) {
 // Output that cannot be written ends the run with one line on standard error.
 TEST(Program, FailedWriteIsTold) {
     for (const Expected* texts : {&fastTexts(), &slowTexts()}) {
-        sessions::Command full;
+        sessions::Launch full;
         full.words = {"/bin/sh", "-c", "exec \"$0\" 2>&1 >/dev/full", texts->program};
         const sessions::Transcript run = sessions::transcriptOf(full, "i 1 1 2000\nd\nh\n", 20s);
         EXPECT_EQ(run.status, 1);

@@ -15,9 +15,9 @@
 namespace check {
 
 // The running of a program, as the checks name it.
-using sessions::Command;
 using sessions::describeStatus;
 using sessions::endAllPrograms;
+using sessions::Launch;
 using sessions::Limits;
 using sessions::parseSize;
 using sessions::Patience;
@@ -38,7 +38,7 @@ std::string_view nameOf(Role role);
 
 struct Program {
     Role role;
-    Command command;
+    Launch command;
 };
 
 // The sizes of the checks and their deadlines. A program run under an

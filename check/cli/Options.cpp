@@ -79,20 +79,20 @@ unsigned defaultJobs() {
 
 }  // namespace
 
-Command commandFor(const std::string& launcher, const std::string& path, bool crlf) {
-    Command command;
-    command.words = wordsOf(launcher);
-    command.crlf = crlf;
+Launch launchFor(const std::string& launcher, const std::string& path, bool crlf) {
+    Launch launch;
+    launch.words = wordsOf(launcher);
+    launch.crlf = crlf;
     bool placed = false;
-    for (std::string& word : command.words) {
+    for (std::string& word : launch.words) {
         for (std::size_t at; (at = word.find("{}")) != std::string::npos; placed = true) {
             word.replace(at, 2, path);
         }
     }
     if (!placed) {
-        command.words.push_back(path);
+        launch.words.push_back(path);
     }
-    return command;
+    return launch;
 }
 
 namespace {
@@ -207,7 +207,7 @@ std::string environmentEntry(const std::string& word) {
 // The programs of one submission: `names` inside `folder` with --class,
 // else as named on the command line.
 Submission submissionOf(const std::string& name, const std::string& folder, const OptionValues& v,
-                        const std::function<Command(const std::string&)>& command) {
+                        const std::function<Launch(const std::string&)>& command) {
     Submission s{name, {}, {}};
     const std::pair<Role, std::string> wanted[] = {
         {Role::Fast, folder.empty() || !v.fast.empty() ? v.fast : "fast"},
@@ -237,7 +237,7 @@ Submission submissionOf(const std::string& name, const std::string& folder, cons
 }
 
 std::vector<Submission> classOf(const std::string& folder, const OptionValues& v,
-                                const std::function<Command(const std::string&)>& command) {
+                                const std::function<Launch(const std::string&)>& command) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         if (entry.is_directory()) {
@@ -303,7 +303,7 @@ std::optional<Settings> readCommandLine(int argc, char** argv) {
         s.isolation = why;
     }
     const auto command = [&](const std::string& path) {
-        Command c = commandFor(v.launcher, path, v.crlf);
+        Launch c = launchFor(v.launcher, path, v.crlf);
         c.contained = true;
         c.limits = s.budget.limits;
         c.bubblewrap = bubblewrap;

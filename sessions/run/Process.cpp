@@ -117,15 +117,15 @@ std::vector<std::string> environmentFor(const std::string& folder, const std::ve
     return env;
 }
 
-Process::Process(const Command& command) : command_(command), lastProgress_(Clock::now()) {
-    if (command.words.empty()) {
+Process::Process(const Launch& launch) : launch_(launch), lastProgress_(Clock::now()) {
+    if (launch.words.empty()) {
         throw std::runtime_error("no command to start");
     }
-    const std::optional<std::string> path = executablePath(command.words.front());
+    const std::optional<std::string> path = executablePath(launch.words.front());
     if (!path) {
-        throw ProgramFault("cannot start " + command.words.front() + ": not found, or not executable");
+        throw ProgramFault("cannot start " + launch.words.front() + ": not found, or not executable");
     }
-    const Spawn program(planFor(command, *path));
+    const Spawn program(planFor(launch, *path));
     Pipes pipes;
     if (ending) {
         pipes.closeAll();
@@ -133,7 +133,7 @@ Process::Process(const Command& command) : command_(command), lastProgress_(Cloc
     }
     // The interruption's signals are held by every thread but the one
     // that waits for them, so a shepherd is tracked before it can be missed.
-    shepherd_ = startShepherd(program, command.contained, pipes.theirs);
+    shepherd_ = startShepherd(program, launch.contained, pipes.theirs);
     track(shepherd_.pid);
     pipes.closeTheirs();
     toChild_ = pipes.ours[0];
@@ -150,7 +150,7 @@ Process::Process(const Command& command) : command_(command), lastProgress_(Cloc
     const bool told = read(shepherd_.reports, &first, sizeof first) == sizeof first;
     if (!told || first.kind != Report::Started) {
         end();
-        throw ProgramFault("cannot start " + command.words.front() + ": " + std::strerror(told ? first.value : ECHILD));
+        throw ProgramFault("cannot start " + launch.words.front() + ": " + std::strerror(told ? first.value : ECHILD));
     }
     program_ = first.value;
     nonBlocking(shepherd_.reports);
@@ -159,23 +159,23 @@ Process::Process(const Command& command) : command_(command), lastProgress_(Cloc
 // How the program is started, `path` its first word's: contained, in its
 // folder (made now), environment and limits, in a session of its own;
 // otherwise here, with this environment, in a process group of its own.
-Spawn::Plan Process::planFor(const Command& command, const std::string& path) {
+Spawn::Plan Process::planFor(const Launch& launch, const std::string& path) {
     Spawn::Plan plan;
-    plan.words = command.words;
+    plan.words = launch.words;
     plan.words.front() = path;
     plan.defaultSignals = true;
-    if (!command.contained) {
+    if (!launch.contained) {
         plan.group = Spawn::Group::Own;
         return plan;
     }
     folder_ = std::make_unique<RunFolder>();
     plan.folder = folder_->path();
-    plan.environment = environmentFor(plan.folder, command.environment);
-    if (!command.bubblewrap.empty()) {
-        plan.words = isolated(command.bubblewrap, plan.folder, plan.words);
+    plan.environment = environmentFor(plan.folder, launch.environment);
+    if (!launch.bubblewrap.empty()) {
+        plan.words = isolated(launch.bubblewrap, plan.folder, plan.words);
     }
     plan.group = Spawn::Group::Session;
-    plan.limits = resourceLimits(command.limits);
+    plan.limits = resourceLimits(launch.limits);
     return plan;
 }
 
@@ -292,7 +292,7 @@ void Process::ended(const Report& r) {
     report_ = r;
     ended_ = true;
     const int code = WIFEXITED(r.value) ? WEXITSTATUS(r.value) : 0;
-    if (!command_.bubblewrap.empty() && code > 128 && code < 128 + 65) {
+    if (!launch_.bubblewrap.empty() && code > 128 && code < 128 + 65) {
         report_.value = code - 128;  // the wait status of that signal
     }
 }
@@ -317,15 +317,15 @@ Process::Read Process::readSome(Clock::time_point deadline, bool final) {
                 return *read;
             }
         }
-        const Patience* patience = command_.patience.get();
+        const Patience* patience = launch_.patience.get();
         const bool impatient = patience != nullptr && patience->lost() && lastProgress_ + patience->quiet() < deadline;
         const Clock::time_point until = impatient ? lastProgress_ + patience->quiet() : deadline;
         if (Clock::now() >= until) {
             if (impatient) {
                 throw Stalled(stalledText(patience->quiet()));
             }
-            if (final && command_.patience) {
-                command_.patience->lose();
+            if (final && launch_.patience) {
+                launch_.patience->lose();
             }
             return Read::Timeout;
         }
@@ -398,7 +398,7 @@ bool Process::awaitOnce(Clock::time_point until) {
 }
 
 void Process::append(std::string_view text) {
-    if (!command_.crlf) {
+    if (!launch_.crlf) {
         output_.append(text);
         return;
     }
@@ -441,7 +441,7 @@ bool Process::readToEnd(std::chrono::milliseconds timeout) {
 
 int Process::wait(std::chrono::milliseconds timeout) {
     auto deadline = Clock::now() + timeout;
-    const Patience* patience = command_.patience.get();
+    const Patience* patience = launch_.patience.get();
     const bool impatient = patience != nullptr && patience->lost() && lastProgress_ + patience->quiet() < deadline;
     if (impatient) {
         deadline = lastProgress_ + patience->quiet();
@@ -455,8 +455,8 @@ int Process::wait(std::chrono::milliseconds timeout) {
         throw Stalled(stalledText(patience->quiet()));
     }
     if (!ended_) {
-        if (command_.patience) {
-            command_.patience->lose();
+        if (launch_.patience) {
+            launch_.patience->lose();
         }
         end();
         return -1;
@@ -494,7 +494,7 @@ std::optional<std::string> Process::limitHit() const {
     if (!ended_) {
         return std::nullopt;
     }
-    return limitThatStopped({report_.value, report_.cpuSeconds, report_.peakBytes}, command_.limits, errors_);
+    return limitThatStopped({report_.value, report_.cpuSeconds, report_.peakBytes}, launch_.limits, errors_);
 }
 
 std::string Process::errorsGlimpse() const {
@@ -509,9 +509,9 @@ std::string Process::describe(int status) const {
     return text;
 }
 
-Transcript transcriptOf(const Command& command, std::string_view input, std::chrono::milliseconds timeout,
+Transcript transcriptOf(const Launch& launch, std::string_view input, std::chrono::milliseconds timeout,
                         std::size_t outputLimit) {
-    Process process(command);
+    Process process(launch);
     process.send(input);
     process.closeInput();
     Transcript t;

@@ -55,14 +55,14 @@ public:
     using ProgramFault::ProgramFault;
 };
 
-// What to start and how: the words of the command line (a launcher's, such
-// as "wine", then the program's path), whether the program ends its lines
-// with CR LF, as a Windows program does (those are then read as LF), and
-// where it runs. A contained program (bst-check's) runs in a session, a
-// folder and an environment of its own under its limits, and everything it
-// leaves is ended with its run; otherwise (the test suite's, whose Wine
-// server outlives a run) in a process group of its own, here, ended with it.
-struct Command {
+// What to start and how: its words (a launcher's, such as "wine", then the
+// program's path), whether the program ends its lines with CR LF, as a
+// Windows program does (those are then read as LF), and where it runs. A
+// contained program (bst-check's) runs in a session, a folder and an
+// environment of its own under its limits, and everything it leaves is
+// ended with its run; otherwise (the test suite's, whose Wine server
+// outlives a run) in a process group of its own, here, ended with it.
+struct Launch {
     std::vector<std::string> words;
     bool crlf = false;
     bool contained = false;
@@ -82,9 +82,9 @@ class Process {
 public:
     static constexpr int signalled = 256;
 
-    // Throws ProgramFault when the command cannot be started, and
+    // Throws ProgramFault when the program cannot be started, and
     // std::runtime_error when the machine cannot start anything.
-    explicit Process(const Command& command);
+    explicit Process(const Launch& launch);
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
     ~Process();
@@ -138,7 +138,7 @@ public:
     std::string errorsGlimpse() const;
 
 private:
-    Spawn::Plan planFor(const Command& command, const std::string& path);
+    Spawn::Plan planFor(const Launch& launch, const std::string& path);
     void pump();
     std::optional<Read> drained();
     bool awaitOnce(std::chrono::steady_clock::time_point until);
@@ -149,7 +149,7 @@ private:
     void append(std::string_view text);
     void progress() { lastProgress_ = std::chrono::steady_clock::now(); }
 
-    Command command_;
+    Launch launch_;
     std::unique_ptr<RunFolder> folder_;
     Shepherd shepherd_;
     pid_t program_ = -1;
@@ -182,7 +182,7 @@ struct Transcript {
     std::string leftName;
     std::string errors;          // Process::errorsGlimpse
 };
-Transcript transcriptOf(const Command& command, std::string_view input, std::chrono::milliseconds timeout,
+Transcript transcriptOf(const Launch& launch, std::string_view input, std::chrono::milliseconds timeout,
                         std::size_t outputLimit = std::numeric_limits<std::size_t>::max());
 
 // Ends every program still running, each through its shepherd: for an
