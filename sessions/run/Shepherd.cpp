@@ -89,6 +89,64 @@ void nameOf(pid_t pid, char (&name)[16]) noexcept {
     }
 }
 
+// Outside a container, the program's own process group only: what left
+// it is its own. A program already waited for is not signalled, since its
+// number may be another's by now.
+void endGroup(pid_t program, pid_t group) noexcept {
+    if (group > 0) {
+        kill(-group, SIGKILL);
+    }
+    if (program > 0) {
+        kill(program, SIGKILL);
+    }
+    int status;
+    while (waitpid(-1, &status, 0) > 0) {
+    }
+}
+
+// The processes ended so far but for the program, each counted once.
+struct Toll {
+    pid_t ended[256];
+    int count = 0;
+
+    void note(pid_t pid, pid_t program, char (&name)[16]) noexcept {
+        bool seen = pid == program;
+        for (int i = 0; i < count && !seen; ++i) {
+            seen = ended[i] == pid;
+        }
+        if (!seen) {
+            if (count == 0) {
+                nameOf(pid, name);
+            }
+            if (count < 256) {
+                ended[count++] = pid;
+            }
+        }
+    }
+};
+
+// Kills each process in `list` (the shepherd's children, as /proc lists
+// them), noting it; false when it lists none.
+bool killListed(const char* list, pid_t program, Toll& toll, char (&name)[16]) noexcept {
+    bool any = false;
+    for (const char* p = list; *p != '\0';) {
+        pid_t pid = 0;
+        while (*p >= '0' && *p <= '9') {
+            pid = pid * 10 + (*p++ - '0');
+        }
+        while (*p == ' ' || *p == '\n') {
+            ++p;
+        }
+        if (pid <= 0) {
+            break;
+        }
+        any = true;
+        toll.note(pid, program, name);
+        kill(pid, SIGKILL);
+    }
+    return any;
+}
+
 // Ends every process left under the shepherd, the program's orphans
 // included, until none is left; returns how many there were but for
 // `program` (still running when the run was ended), naming one. Outside a
@@ -96,23 +154,12 @@ void nameOf(pid_t pid, char (&name)[16]) noexcept {
 // nothing is counted.
 int endEverything(pid_t program, char (&name)[16], pid_t group) noexcept {
     if (!contained) {
-        // Its group only: what left it is its own. A program already waited
-        // for is not signalled, since its number may be another's by now.
-        if (group > 0) {
-            kill(-group, SIGKILL);
-        }
-        if (program > 0) {
-            kill(program, SIGKILL);
-        }
-        int status;
-        while (waitpid(-1, &status, 0) > 0) {
-        }
+        endGroup(program, group);
         return 0;
     }
     char path[64];
     childrenPath(path);
-    pid_t ended[256];
-    int count = 0;
+    Toll toll;
     for (;;) {
         char list[4096];
         const int fd = open(path, O_RDONLY | O_CLOEXEC);
@@ -121,38 +168,12 @@ int endEverything(pid_t program, char (&name)[16], pid_t group) noexcept {
             close(fd);
         }
         list[got > 0 ? got : 0] = '\0';
-        bool any = false;
-        for (char* p = list; *p != '\0';) {
-            pid_t pid = 0;
-            while (*p >= '0' && *p <= '9') {
-                pid = pid * 10 + (*p++ - '0');
-            }
-            while (*p == ' ' || *p == '\n') {
-                ++p;
-            }
-            if (pid <= 0) {
-                break;
-            }
-            any = true;
-            bool seen = pid == program;
-            for (int i = 0; i < count && !seen; ++i) {
-                seen = ended[i] == pid;
-            }
-            if (!seen) {
-                if (count == 0) {
-                    nameOf(pid, name);
-                }
-                if (count < 256) {
-                    ended[count++] = pid;
-                }
-            }
-            kill(pid, SIGKILL);
-        }
+        const bool any = killListed(list, program, toll, name);
         int status;
         while (waitpid(-1, &status, WNOHANG) > 0) {
         }
         if (!any && waitpid(-1, &status, WNOHANG) < 0 && errno == ECHILD) {
-            return count;
+            return toll.count;
         }
         usleep(1000);
     }
