@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "sessions/run/Process.h"
+#include "sessions/run/Transcript.h"
 
 // A real program on pipes, as the tests start it (sessions/run/Process.h:
 // every wait has a deadline). Built with SAMPLE_LAUNCHER, the program is

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sessions/run/Process.h"
+#include "sessions/run/Transcript.h"
 
 // What bst-check runs: checks, each of one group and one program, each
 // reporting on one or more behaviours with the evidence for its verdict.
