@@ -6,7 +6,7 @@
 
 #include "sessions/spawn/Spawn.h"
 
-// The limits every program bst-check starts runs under, set by the kernel
+// The limits a contained program (bst-check's) runs under, set by the kernel
 // (setrlimit) in the program's process before it starts, and how a run
 // that a limit stopped is named.
 

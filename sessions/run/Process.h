@@ -72,7 +72,7 @@ struct Launch {
     std::shared_ptr<Patience> patience;     // none: every run waits its whole deadline
 };
 
-// The environment a program is given: PATH as bst-check's, HOME and TMPDIR
+// The environment a program is given: PATH as its runner's, HOME and TMPDIR
 // its folder, LANG=C, then `extra`.
 std::vector<std::string> environmentFor(const std::string& folder, const std::vector<std::string>& extra);
 
@@ -167,7 +167,7 @@ private:
 };
 
 // Ends every program still running, each through its shepherd: for an
-// interruption, so that nothing is left running behind bst-check.
+// interruption, so that nothing is left running behind its runner.
 void endAllPrograms() noexcept;
 
 // "exit status 0", "killed by signal 11 (Segmentation fault)", ...
