@@ -1,20 +1,20 @@
 #include "Child.h"
 
-check::Command sampleCommand(const std::string& path) {
-    check::Command command;
+sessions::Launch sampleLaunch(const std::string& path) {
+    sessions::Launch launch;
 #if defined(SAMPLE_LAUNCHER)
-    command.words.push_back(SAMPLE_LAUNCHER);
+    launch.words.push_back(SAMPLE_LAUNCHER);
 #endif
-    command.words.push_back(path);
+    launch.words.push_back(path);
 #if defined(WINDOWS_PROGRAMS)
-    command.crlf = true;
+    launch.crlf = true;
 #endif
-    return command;
+    return launch;
 }
 
-check::Transcript runThroughPipes(const std::string& path, std::string_view input, std::chrono::milliseconds timeout) {
-    check::Transcript run = check::transcriptOf(sampleCommand(path), input, timeout);
-    if (run.stopped != check::Transcript::Stop::None) {
+sessions::Transcript runThroughPipes(const std::string& path, std::string_view input, std::chrono::milliseconds timeout) {
+    sessions::Transcript run = sessions::transcriptOf(sampleLaunch(path), input, timeout);
+    if (run.stopped != sessions::Transcript::Stop::None) {
         run.output += "<timed out>";
     }
     return run;

@@ -14,7 +14,7 @@ using namespace std::chrono_literals;
 
 TEST(Program, ScriptedSessionsThroughPipes) {
     for (const Session& s : deterministicSessions()) {
-        const check::Transcript run = runThroughPipes(s.texts->program, s.input);
+        const sessions::Transcript run = runThroughPipes(s.texts->program, s.input);
         EXPECT_TRUE(sameText(run.output, s.output)) << s.texts->program << ": " << s.name << "; " << run.errors;
         EXPECT_EQ(run.status, 1) << s.texts->program << ": " << s.name;
     }
@@ -31,7 +31,7 @@ TEST(Program, CtrlZEndsInputOnlyOnWindows) {
 #else
         const std::string expected = m + height + m + "[?? UNKNOWN COMMAND]:\n" + m + height + m + "[QUIT]:\n";
 #endif
-        const check::Transcript run = runThroughPipes(texts->program, "h\x1ah q\n");
+        const sessions::Transcript run = runThroughPipes(texts->program, "h\x1ah q\n");
         EXPECT_TRUE(sameText(run.output, expected)) << texts->program;
         EXPECT_EQ(run.status, 1) << texts->program;
     }
@@ -109,7 +109,7 @@ TEST(Program, HundredThousandDateChain) {
     const std::string cleared = texts.clear + texts.menu + texts.displayHeader + "\n";
 
     const std::chrono::milliseconds deadline = chainDeadline(texts.program, dates);
-    const check::Transcript run = runThroughPipes(texts.program, chain + "d h c d q\n", deadline);
+    const sessions::Transcript run = runThroughPipes(texts.program, chain + "d h c d q\n", deadline);
     EXPECT_EQ(run.status, 1);
     const std::size_t listed = run.output.find(texts.displayHeader + listing + "\n");
     ASSERT_NE(listed, std::string::npos) << run.output.substr(run.output.size() - 300);
@@ -117,7 +117,7 @@ TEST(Program, HundredThousandDateChain) {
     EXPECT_EQ(run.output.substr(afterListing), texts.menu + height + texts.menu + cleared + texts.menu + "[QUIT]:\n");
 
     // Q with the chain still in place: its release must not recurse either.
-    const check::Transcript quit = runThroughPipes(texts.program, chain + "q\n", deadline);
+    const sessions::Transcript quit = runThroughPipes(texts.program, chain + "q\n", deadline);
     EXPECT_EQ(quit.status, 1);
     EXPECT_TRUE(quit.output.ends_with(texts.dater + texts.menu + "[QUIT]:\n"));
 }
@@ -143,9 +143,9 @@ TEST(Program, OutOfMemoryKeepsTheTree) {
     for (const Expected* texts : {&fastTexts(), &slowTexts()}) {
         for (const char* command : {"t 10000000\n", "e 10000000\n"}) {
             SCOPED_TRACE(std::string(texts->program) + ": " + command);
-            check::Command limited;
+            sessions::Launch limited;
             limited.words = {"/bin/sh", "-c", "ulimit -v 100000 && exec \"$0\" 2>&1", texts->program};
-            const check::Transcript run = check::transcriptOf(limited, std::string("i 1 1 2000\n") + command + "d q\n", 20s);
+            const sessions::Transcript run = sessions::transcriptOf(limited, std::string("i 1 1 2000\n") + command + "d q\n", 20s);
             EXPECT_EQ(run.status, 1);
             const std::string said = "bst-" + std::string(texts->variant->name) +
                                      ": out of memory: the command was stopped, the tree is as it was\n";
@@ -158,9 +158,9 @@ TEST(Program, OutOfMemoryKeepsTheTree) {
 // Output that cannot be written ends the run with one line on standard error.
 TEST(Program, FailedWriteIsTold) {
     for (const Expected* texts : {&fastTexts(), &slowTexts()}) {
-        check::Command full;
+        sessions::Launch full;
         full.words = {"/bin/sh", "-c", "exec \"$0\" 2>&1 >/dev/full", texts->program};
-        const check::Transcript run = check::transcriptOf(full, "i 1 1 2000\nd\nh\n", 20s);
+        const sessions::Transcript run = sessions::transcriptOf(full, "i 1 1 2000\nd\nh\n", 20s);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.output, "bst-" + std::string(texts->variant->name) +
                                   ": cannot write to standard output: the run ends\n");

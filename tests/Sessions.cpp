@@ -1,11 +1,11 @@
 #include "Sessions.h"
 
-#include "check/table/SessionTable.h"
+#include "sessions/table/SessionTable.h"
 
 namespace {
 
-const check::SessionTable& table() {
-    static const check::SessionTable sessions = check::SessionTable::load(SESSION_TABLE);
+const sessions::SessionTable& table() {
+    static const sessions::SessionTable sessions = sessions::SessionTable::load(SESSION_TABLE);
     return sessions;
 }
 
@@ -32,7 +32,7 @@ std::vector<Session> deterministicSessions() {
     std::vector<Session> all;
     const std::pair<const char*, const Expected*> programs[] = {{"fast", &fastTexts()}, {"slow", &slowTexts()}};
     for (const auto& [program, texts] : programs) {
-        for (check::TableSession& s : table().sessions(program)) {
+        for (sessions::TableSession& s : table().sessions(program)) {
             all.push_back({std::move(s.name), texts, std::move(s.input), std::move(s.output)});
         }
     }

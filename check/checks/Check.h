@@ -7,12 +7,26 @@
 #include <string_view>
 #include <vector>
 
-#include "check/run/Process.h"
+#include "sessions/run/Process.h"
+#include "sessions/run/Transcript.h"
 
 // What bst-check runs: checks, each of one group and one program, each
 // reporting on one or more behaviours with the evidence for its verdict.
 
 namespace check {
+
+// The running of a program, as the checks name it.
+using sessions::describeStatus;
+using sessions::endAllPrograms;
+using sessions::Launch;
+using sessions::Limits;
+using sessions::parseSize;
+using sessions::Patience;
+using sessions::Process;
+using sessions::ProgramFault;
+using sessions::Stalled;
+using sessions::Transcript;
+using sessions::transcriptOf;
 
 enum class Group { Fixed, Random, Cost, Robust };
 inline constexpr Group allGroups[] = {Group::Fixed, Group::Random, Group::Cost, Group::Robust};
@@ -25,7 +39,7 @@ std::string_view nameOf(Role role);
 
 struct Program {
     Role role;
-    Command command;
+    Launch command;
 };
 
 // The sizes of the checks and their deadlines. A program run under an

@@ -3,11 +3,14 @@
 #include <vector>
 
 #include "check/checks/Check.h"
-#include "check/table/SessionTable.h"
+#include "sessions/table/SessionTable.h"
 
 // The checks of each group for one program.
 
 namespace check {
+
+using sessions::RobustCase;
+using sessions::SessionTable;
 
 // Every session of the table, byte for byte, with exit status 1.
 std::vector<Check> fixedChecks(const SessionTable& table, const Program& program, const Budget& budget);

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "check/run/Process.h"
+#include "check/checks/Check.h"
 
 namespace check {
 
@@ -14,7 +14,7 @@ namespace check {
 // a deadline and timed.
 class Dialogue {
 public:
-    Dialogue(const Command& command, std::string letterPrompt)
+    Dialogue(const Launch& command, std::string letterPrompt)
         : process_(command), letterPrompt_(std::move(letterPrompt)) {}
 
     // Sends `typed`, then reads until `prompts` more prompts for a letter

@@ -3,14 +3,14 @@
 
 #include "check/checks/Checks.h"
 #include "check/checks/Required.h"
-#include "check/run/Difference.h"
+#include "sessions/run/Difference.h"
 
 namespace check {
 namespace {
 
 // A run that had to be stopped, with the difference so far.
 std::optional<Judgement> stoppedRun(const Transcript& run, const std::string& detail) {
-    if (const auto why = stoppedRun(run)) {
+    if (const auto why = check::stoppedRun(run)) {
         return Judgement{false, *why, detail};
     }
     return std::nullopt;

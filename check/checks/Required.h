@@ -4,10 +4,18 @@
 #include <string_view>
 #include <vector>
 
-#include "check/run/Difference.h"
-#include "check/table/SessionTable.h"
+#include "sessions/run/Difference.h"
+#include "sessions/table/SessionTable.h"
 
 namespace check {
+
+// The session table's sessions, and how outputs are shown, as the checks
+// name them.
+using sessions::differenceOf;
+using sessions::glimpse;
+using sessions::SessionTable;
+using sessions::TableError;
+using sessions::TableSession;
 
 // How a program's output meets what a session requires: its required
 // bytes in order, any text without a line break where a choice is left

@@ -100,7 +100,7 @@ const Waiting* waitingAt(const std::string& output, std::span<const Waiting> pro
 // line or the command does not matter; ending the run there is allowed,
 // and noted. `quiet`: how long the program is left still before its last
 // words are read as a prompt.
-Judgement drivenVerdict(const Command& command, const RobustCase& robust, const Texts& texts, milliseconds deadline,
+Judgement drivenVerdict(const Launch& command, const RobustCase& robust, const Texts& texts, milliseconds deadline,
                       milliseconds quiet) {
     const Waiting prompts[] = {{texts.letter, "d\n"}, {texts.month, "3\n"}, {texts.day, "7\n"},
                                {texts.year, "2011\n"}, {texts.n, "0\n"}, {texts.count, ""}};

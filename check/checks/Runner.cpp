@@ -6,7 +6,7 @@
 #include <iostream>
 #include <mutex>
 
-#include "check/run/Process.h"
+#include "sessions/run/Process.h"
 #include "threads/Workers.h"
 
 namespace check {

@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "check/checks/Failure.h"
-#include "check/run/Isolation.h"
 #include "help/CommandLine.h"
+#include "sessions/run/Isolation.h"
 
 namespace check {
 namespace {
@@ -75,20 +75,20 @@ unsigned defaultJobs() {
 
 }  // namespace
 
-Command commandFor(const std::string& launcher, const std::string& path, bool crlf) {
-    Command command;
-    command.words = wordsOf(launcher);
-    command.crlf = crlf;
+Launch launchFor(const std::string& launcher, const std::string& path, bool crlf) {
+    Launch launch;
+    launch.words = wordsOf(launcher);
+    launch.crlf = crlf;
     bool placed = false;
-    for (std::string& word : command.words) {
+    for (std::string& word : launch.words) {
         for (std::size_t at; (at = word.find("{}")) != std::string::npos; placed = true) {
             word.replace(at, 2, path);
         }
     }
     if (!placed) {
-        command.words.push_back(path);
+        launch.words.push_back(path);
     }
-    return command;
+    return launch;
 }
 
 namespace {
@@ -123,7 +123,7 @@ help::Tool checkTool() {
 // The programs of one submission: `names` inside `folder` with --class,
 // else as named on the command line.
 Submission submissionOf(const std::string& name, const std::string& folder, const Given& v,
-                        const std::function<Command(const std::string&)>& command) {
+                        const std::function<Launch(const std::string&)>& command) {
     Submission s{name, {}, {}};
     const std::pair<Role, std::string> wanted[] = {
         {Role::Fast, folder.empty() || !v.fast.empty() ? v.fast : std::string(nameOf(Role::Fast))},
@@ -139,7 +139,7 @@ Submission submissionOf(const std::string& name, const std::string& folder, cons
             continue;
         }
         const std::string inFolder = folder.empty() ? program : folder + "/" + program;
-        const std::optional<std::string> path = folder.empty() ? programPath(program) : executablePath(inFolder);
+        const std::optional<std::string> path = folder.empty() ? programPath(program) : sessions::executablePath(inFolder);
         if (path) {
             s.programs.push_back({role, command(std::filesystem::absolute(*path).string())});
         } else if (!folder.empty()) {
@@ -153,7 +153,7 @@ Submission submissionOf(const std::string& name, const std::string& folder, cons
 }
 
 std::vector<Submission> classOf(const std::string& folder, const Given& v,
-                                const std::function<Command(const std::string&)>& command) {
+                                const std::function<Launch(const std::string&)>& command) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         if (entry.is_directory()) {
@@ -174,7 +174,7 @@ std::vector<Submission> classOf(const std::string& folder, const Given& v,
 }  // namespace
 
 std::optional<std::string> programPath(const std::string& name) {
-    return executablePath(name);
+    return sessions::executablePath(name);
 }
 
 CommandLine::CommandLine(CLI::App& app) : table_(app) {
@@ -202,11 +202,11 @@ Settings CommandLine::settings() {
     std::string bubblewrap;
     if (v.isolate && !s.list) {
         std::string why;
-        bubblewrap = usableBubblewrap(why).value_or("");
+        bubblewrap = sessions::usableBubblewrap(why).value_or("");
         s.isolation = why;
     }
     const auto command = [&](const std::string& path) {
-        Command c = commandFor(v.launcher, path, v.crlf);
+        Launch c = launchFor(v.launcher, path, v.crlf);
         c.contained = true;
         c.limits = s.budget.limits;
         c.bubblewrap = bubblewrap;

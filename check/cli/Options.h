@@ -43,9 +43,9 @@ private:
 // written to standard output).
 std::optional<Settings> readCommandLine(int argc, char** argv);
 
-// The command that starts `path` through `launcher` ("wine {}": {} stands
-// for the path, which is added at the end when no word holds {}).
-Command commandFor(const std::string& launcher, const std::string& path, bool crlf);
+// What starts `path` through `launcher` ("wine {}": {} stands for the
+// path, which is added at the end when no word holds {}).
+Launch launchFor(const std::string& launcher, const std::string& path, bool crlf);
 
 // A program named on the command line as a shell finds it: a name without
 // a slash on PATH, any other as a path; nothing when there is none.

@@ -1,4 +1,4 @@
-"""The session table's texts expanded for one program, as check/table's
+"""The session table's texts expanded for one program, as sessions/table's
 Expansion does, each expanded byte knowing the literal it came from (a run
 of bytes a literal), so that a difference in a program's output points at
 the quoted string that holds it.

@@ -3,7 +3,7 @@ form) read as written, each quoted string a literal with its place in the
 file, and written again with some literals given new bytes, the rest of
 the file byte for byte. What the recording needs to put a program's new
 wording back where it belongs (table_expansion.py expands it); the C++
-reader (check/table) stays the one bst-check and the tests use, and the
+reader (sessions/table) stays the one bst-check and the tests use, and the
 recording holds this one to the programs byte for byte.
 
 Text is handled as Latin-1 strings, one character a byte.
@@ -113,7 +113,7 @@ def quote(value):
 
 
 class Part:
-    """One part of a text, as check/table/Syntax.h has it."""
+    """One part of a text, as sessions/table/Syntax.h has it."""
 
     def __init__(self, kind, line, value="", literal=None, arguments=(), body=(), first=0, last=0):
         self.kind, self.line, self.value, self.literal = kind, line, value, literal

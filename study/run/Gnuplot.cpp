@@ -1,20 +1,18 @@
 #include "study/run/Gnuplot.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <sstream>
-#include <vector>
+#include <utility>
 
+#include "sessions/spawn/Spawn.h"
 #include "study/run/ExitStatus.h"
 #include "study/run/Temporaries.h"
 #include "study/run/WholePlot.h"
-
-extern char** environ;
 
 namespace study {
 
@@ -56,7 +54,7 @@ public:
         }
     }
 
-    std::string& path() { return path_; }
+    const std::string& path() const { return path_; }
 
 private:
     std::string path_;
@@ -65,19 +63,15 @@ private:
 };
 
 // Starts gnuplot on the script with its output to `out` and its messages
-// to `errors`; 0 with the child's pid, or the error.
-int spawnGnuplot(std::string& scriptPath, int out, int errors, pid_t& pid) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, errors, STDERR_FILENO);
-    // Arguments go straight to the program, never through a shell.
-    char program[] = "gnuplot";
-    std::vector<char*> argv{program, scriptPath.data(), nullptr};
-    const int spawned = posix_spawnp(&pid, program, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return spawned;
+// to `errors`; 0 with the child's pid, or the error. Its arguments go
+// straight to it, never through a shell.
+int spawnGnuplot(const std::string& scriptPath, int out, int errors, pid_t& pid) {
+    sessions::Spawn::Plan plan;
+    plan.words = {"gnuplot", scriptPath};
+    plan.input = sessions::Spawn::nullDevice;
+    plan.output = out;
+    plan.errors = errors;
+    return sessions::Spawn(std::move(plan)).start(pid);
 }
 
 // Everything until end of file, then closes it.

@@ -8,7 +8,7 @@
 // definitions of each section and the sessions, each part as it stands.
 // The parser (Parser.h) makes it; the expansion (Expansion.h) reads it.
 
-namespace check {
+namespace sessions {
 
 // One part of a text: bytes, a named text (with arguments), a repetition, a
 // group, a numbered repetition, a line any text may stand for (ours in its
@@ -51,4 +51,4 @@ struct Syntax {
     std::vector<WrittenSession> sessions;
 };
 
-}  // namespace check
+}  // namespace sessions

@@ -1,16 +1,16 @@
 #pragma once
 
-#include <sys/resource.h>
-
 #include <cstdint>
 #include <optional>
 #include <string>
 
-// The limits every program bst-check starts runs under, set by the kernel
+#include "sessions/spawn/Spawn.h"
+
+// The limits a contained program (bst-check's) runs under, set by the kernel
 // (setrlimit) in the program's process before it starts, and how a run
 // that a limit stopped is named.
 
-namespace check {
+namespace sessions {
 
 struct Limits {
     std::uint64_t memory = 2ULL << 30;    // bytes of writable memory (RLIMIT_DATA); 0: none
@@ -31,17 +31,7 @@ std::optional<std::uint64_t> parseSize(const std::string& text);
 
 // The values to set, worked out before the program's process is made (the
 // count of its user's processes cannot be read safely after that).
-struct ResourceLimits {
-    struct Entry {
-        int resource;
-        rlimit value;
-    };
-    Entry entries[5];
-    int count = 0;
-};
 ResourceLimits resourceLimits(const Limits& limits);
-// In the new process: only setrlimit, which is safe after fork.
-void apply(const ResourceLimits& limits) noexcept;
 
 // How a run ended, as its process's parent saw it.
 struct Ended {
@@ -57,4 +47,4 @@ struct Ended {
 // program then fails as it may.
 std::optional<std::string> limitThatStopped(const Ended& ended, const Limits& limits, const std::string& errors);
 
-}  // namespace check
+}  // namespace sessions

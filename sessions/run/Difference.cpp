@@ -1,9 +1,9 @@
-#include "check/run/Difference.h"
+#include "sessions/run/Difference.h"
 
 #include <algorithm>
 #include <cstdio>
 
-namespace check {
+namespace sessions {
 namespace {
 
 constexpr std::size_t contextLines = 2;
@@ -87,4 +87,4 @@ std::string glimpse(std::string_view bytes, std::size_t most) {
     return bytes.size() > most ? s + "..." : s;
 }
 
-}  // namespace check
+}  // namespace sessions

@@ -8,7 +8,7 @@
 // program writes beside or above it goes too when the run's folder is
 // removed, whatever it left in it.
 
-namespace check {
+namespace sessions {
 
 class RunFolder {
 public:
@@ -24,4 +24,4 @@ private:
     std::string root_, home_;
 };
 
-}  // namespace check
+}  // namespace sessions

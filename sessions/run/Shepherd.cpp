@@ -1,4 +1,4 @@
-#include "check/run/Shepherd.h"
+#include "sessions/run/Shepherd.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,19 +13,15 @@
 #include <cstring>
 #include <stdexcept>
 
-#ifndef CLOSE_RANGE_CLOEXEC
-#define CLOSE_RANGE_CLOEXEC (1U << 2)
-#endif
-
-namespace check {
+namespace sessions {
 namespace {
 
 // The shepherd's descriptors, in this order from 0: the program's standard
 // input, output and error, then its own control and report pipes.
 constexpr int controlFd = 3, reportFd = 4, keptFds = 5;
 
-void closeFrom(int first, unsigned flags) noexcept {
-    if (syscall(SYS_close_range, first, ~0U, flags) != 0 && flags == 0) {
+void closeFrom(int first) noexcept {
+    if (syscall(SYS_close_range, first, ~0U, 0) != 0) {
         for (int fd = first; fd < 65536; ++fd) {
             close(fd);
         }
@@ -33,21 +29,22 @@ void closeFrom(int first, unsigned flags) noexcept {
 }
 
 // Only `fds` stay open, at 0, 1, 2, ...: a shepherd never execs, so it
-// would otherwise hold every pipe bst-check has open, and other programs
-// would never see the end of their input.
+// would otherwise hold every pipe its runner has open, and other programs
+// would never see the end of their input. The program is given the first
+// three only.
 void keepOnly(const int (&fds)[keptFds]) noexcept {
     int moved[keptFds];
     for (int i = 0; i < keptFds; ++i) {
         moved[i] = fcntl(fds[i], F_DUPFD, 256);
     }
     for (int i = 0; i < keptFds; ++i) {
-        dup2(moved[i], i);
+        dup3(moved[i], i, i < 3 ? 0 : O_CLOEXEC);
     }
-    closeFrom(keptFds, 0);
+    closeFrom(keptFds);
 }
 
 volatile sig_atomic_t told = 0;
-bool contained = true;  // the shepherd's copy of Launch::contained
+bool contained = true;  // as startShepherd was told
 extern "C" void onTerm(int) {
     told = 1;
 }
@@ -92,6 +89,64 @@ void nameOf(pid_t pid, char (&name)[16]) noexcept {
     }
 }
 
+// Outside a container, the program's own process group only: what left
+// it is its own. A program already waited for is not signalled, since its
+// number may be another's by now.
+void endGroup(pid_t program, pid_t group) noexcept {
+    if (group > 0) {
+        kill(-group, SIGKILL);
+    }
+    if (program > 0) {
+        kill(program, SIGKILL);
+    }
+    int status;
+    while (waitpid(-1, &status, 0) > 0) {
+    }
+}
+
+// The processes ended so far but for the program, each counted once.
+struct Toll {
+    pid_t ended[256];
+    int count = 0;
+
+    void note(pid_t pid, pid_t program, char (&name)[16]) noexcept {
+        bool seen = pid == program;
+        for (int i = 0; i < count && !seen; ++i) {
+            seen = ended[i] == pid;
+        }
+        if (!seen) {
+            if (count == 0) {
+                nameOf(pid, name);
+            }
+            if (count < 256) {
+                ended[count++] = pid;
+            }
+        }
+    }
+};
+
+// Kills each process in `list` (the shepherd's children, as /proc lists
+// them), noting it; false when it lists none.
+bool killListed(const char* list, pid_t program, Toll& toll, char (&name)[16]) noexcept {
+    bool any = false;
+    for (const char* p = list; *p != '\0';) {
+        pid_t pid = 0;
+        while (*p >= '0' && *p <= '9') {
+            pid = pid * 10 + (*p++ - '0');
+        }
+        while (*p == ' ' || *p == '\n') {
+            ++p;
+        }
+        if (pid <= 0) {
+            break;
+        }
+        any = true;
+        toll.note(pid, program, name);
+        kill(pid, SIGKILL);
+    }
+    return any;
+}
+
 // Ends every process left under the shepherd, the program's orphans
 // included, until none is left; returns how many there were but for
 // `program` (still running when the run was ended), naming one. Outside a
@@ -99,23 +154,12 @@ void nameOf(pid_t pid, char (&name)[16]) noexcept {
 // nothing is counted.
 int endEverything(pid_t program, char (&name)[16], pid_t group) noexcept {
     if (!contained) {
-        // Its group only: what left it is its own. A program already waited
-        // for is not signalled, since its number may be another's by now.
-        if (group > 0) {
-            kill(-group, SIGKILL);
-        }
-        if (program > 0) {
-            kill(program, SIGKILL);
-        }
-        int status;
-        while (waitpid(-1, &status, 0) > 0) {
-        }
+        endGroup(program, group);
         return 0;
     }
     char path[64];
     childrenPath(path);
-    pid_t ended[256];
-    int count = 0;
+    Toll toll;
     for (;;) {
         char list[4096];
         const int fd = open(path, O_RDONLY | O_CLOEXEC);
@@ -124,70 +168,18 @@ int endEverything(pid_t program, char (&name)[16], pid_t group) noexcept {
             close(fd);
         }
         list[got > 0 ? got : 0] = '\0';
-        bool any = false;
-        for (char* p = list; *p != '\0';) {
-            pid_t pid = 0;
-            while (*p >= '0' && *p <= '9') {
-                pid = pid * 10 + (*p++ - '0');
-            }
-            while (*p == ' ' || *p == '\n') {
-                ++p;
-            }
-            if (pid <= 0) {
-                break;
-            }
-            any = true;
-            bool seen = pid == program;
-            for (int i = 0; i < count && !seen; ++i) {
-                seen = ended[i] == pid;
-            }
-            if (!seen) {
-                if (count == 0) {
-                    nameOf(pid, name);
-                }
-                if (count < 256) {
-                    ended[count++] = pid;
-                }
-            }
-            kill(pid, SIGKILL);
-        }
+        const bool any = killListed(list, program, toll, name);
         int status;
         while (waitpid(-1, &status, WNOHANG) > 0) {
         }
         if (!any && waitpid(-1, &status, WNOHANG) < 0 && errno == ECHILD) {
-            return count;
+            return toll.count;
         }
         usleep(1000);
     }
 }
 
-// In the program's process: a session of its own, its limits, folder and
-// pipes, default signals, then the program. A failed exec sends its errno
-// through `execReport`, which exec closes.
-[[noreturn]] void becomeProgram(const Launch& l, char* const* argv, char* const* envp, int execReport) noexcept {
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    for (const int s : {SIGPIPE, SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
-        signal(s, SIG_DFL);
-    }
-    if (l.contained) {
-        setsid();
-    } else {
-        setpgid(0, 0);
-    }
-    apply(l.limits);
-    int error = 0;
-    if (l.folder.empty() || chdir(l.folder.c_str()) == 0) {
-        closeFrom(3, CLOSE_RANGE_CLOEXEC);
-        execve(argv[0], argv, envp);
-    }
-    error = errno;
-    [[maybe_unused]] const ssize_t n = write(execReport, &error, sizeof error);
-    _exit(127);
-}
-
-// Waits for the program while bst-check still wants the run; whichever
+// Waits for the program while its runner still wants the run; whichever
 // ends first, everything the program left is ended.
 void watch(pid_t program) noexcept {
     const int exited = static_cast<int>(syscall(SYS_pidfd_open, program, 0));
@@ -221,10 +213,11 @@ void watch(pid_t program) noexcept {
     endEverything(running ? program : 0, name, program);
 }
 
-[[noreturn]] void beShepherd(const Launch& l, char* const* argv, char* const* envp, int control, int report) noexcept {
-    keepOnly({l.input, l.output, l.errors, control, report});
+[[noreturn]] void beShepherd(const Spawn& program, bool isContained, const int (&pipes)[3], int control,
+                             int report) noexcept {
+    keepOnly({pipes[0], pipes[1], pipes[2], control, report});
     setsid();
-    contained = l.contained;
+    contained = isContained;
     if (contained) {
         prctl(PR_SET_CHILD_SUBREAPER, 1);
     }
@@ -236,49 +229,24 @@ void watch(pid_t program) noexcept {
     sigemptyset(&held);
     sigaddset(&held, SIGTERM);
     sigprocmask(SIG_SETMASK, &held, nullptr);
-    int execReport[2];
-    Report r{};
-    if (pipe2(execReport, O_CLOEXEC) != 0) {
-        r.kind = Report::CannotStart;
-        r.value = errno;
-        send(r);
-        _exit(1);
-    }
-    const pid_t program = fork();
-    if (program == 0) {
-        becomeProgram(l, argv, envp, execReport[1]);
-    }
+    pid_t pid = -1;
+    const int error = program.start(pid);
     for (int fd = 0; fd < 3; ++fd) {
         close(fd);
     }
-    close(execReport[1]);
-    int error = 0;
-    const bool failed = program < 0 || read(execReport[0], &error, sizeof error) == sizeof error;
-    r.kind = failed ? Report::CannotStart : Report::Started;
-    r.value = program < 0 ? errno : failed ? error : program;
+    Report r{};
+    r.kind = error != 0 ? Report::CannotStart : Report::Started;
+    r.value = error != 0 ? error : pid;
     send(r);
-    if (failed) {
-        char name[16];
-        endEverything(-1, name, -1);
-    } else {
-        watch(program);
+    if (error == 0) {
+        watch(pid);
     }
     _exit(0);
 }
 
-std::vector<char*> pointers(const std::vector<std::string>& words) {
-    std::vector<char*> p;
-    for (const std::string& w : words) {
-        p.push_back(const_cast<char*>(w.c_str()));
-    }
-    p.push_back(nullptr);
-    return p;
-}
-
 }  // namespace
 
-Shepherd startShepherd(const Launch& launch) {
-    const std::vector<char*> argv = pointers(launch.argv), envp = pointers(launch.environment);
+Shepherd startShepherd(const Spawn& program, bool contained, const int (&pipes)[3]) {
     int control[2], report[2];
     if (pipe2(control, O_CLOEXEC) != 0) {
         throw std::runtime_error(std::string("pipe failed: ") + std::strerror(errno));
@@ -290,7 +258,7 @@ Shepherd startShepherd(const Launch& launch) {
     }
     const pid_t pid = fork();
     if (pid == 0) {
-        beShepherd(launch, argv.data(), envp.data(), control[0], report[1]);
+        beShepherd(program, contained, pipes, control[0], report[1]);
     }
     close(control[0]);
     close(report[1]);
@@ -302,4 +270,4 @@ Shepherd startShepherd(const Launch& launch) {
     return {pid, control[1], report[0]};
 }
 
-}  // namespace check
+}  // namespace sessions

@@ -8,7 +8,7 @@
 // process in sight, a fresh /dev without the terminal, and the file system
 // read-only but for the program's own folder.
 
-namespace check {
+namespace sessions {
 
 // bubblewrap's path when it is installed and can make a sandbox here;
 // otherwise nothing, and `why` says what is missing.
@@ -22,4 +22,4 @@ std::vector<std::string> isolated(const std::string& bubblewrap, const std::stri
 // up on PATH; nothing when no executable file is found.
 std::optional<std::string> executablePath(const std::string& word);
 
-}  // namespace check
+}  // namespace sessions

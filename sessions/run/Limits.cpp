@@ -1,5 +1,6 @@
-#include "check/run/Limits.h"
+#include "sessions/run/Limits.h"
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace check {
+namespace sessions {
 namespace {
 
 // The processes and threads its real user runs now: RLIMIT_NPROC counts
@@ -106,12 +107,6 @@ ResourceLimits resourceLimits(const Limits& limits) {
     return r;
 }
 
-void apply(const ResourceLimits& limits) noexcept {
-    for (int i = 0; i < limits.count; ++i) {
-        setrlimit(limits.entries[i].resource, &limits.entries[i].value);
-    }
-}
-
 std::optional<std::string> limitThatStopped(const Ended& ended, const Limits& limits, const std::string& errors) {
     const int status = ended.waitStatus;
     const int signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
@@ -131,4 +126,4 @@ std::optional<std::string> limitThatStopped(const Ended& ended, const Limits& li
     return std::nullopt;
 }
 
-}  // namespace check
+}  // namespace sessions

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "check/table/Syntax.h"
-#include "check/table/TableSession.h"
+#include "sessions/table/Syntax.h"
+#include "sessions/table/TableSession.h"
 
 // The table's texts expanded to bytes for one program: its own definitions
 // before the shared ones, each named text with its arguments, repetitions
@@ -16,7 +16,7 @@
 // number of arguments, a text that refers to itself, or a free line that
 // holds a line break.
 
-namespace check {
+namespace sessions {
 
 class Expansion {
 public:
@@ -55,4 +55,4 @@ private:
     Marks* marks_ = nullptr;
 };
 
-}  // namespace check
+}  // namespace sessions

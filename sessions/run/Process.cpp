@@ -1,4 +1,4 @@
-#include "check/run/Process.h"
+#include "sessions/run/Process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -15,11 +15,11 @@
 #include <ctime>
 #include <fstream>
 
-#include "check/run/Difference.h"
-#include "check/run/Folder.h"
-#include "check/run/Isolation.h"
+#include "sessions/run/Difference.h"
+#include "sessions/run/Folder.h"
+#include "sessions/run/Isolation.h"
 
-namespace check {
+namespace sessions {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -117,53 +117,66 @@ std::vector<std::string> environmentFor(const std::string& folder, const std::ve
     return env;
 }
 
-Process::Process(const Command& command) : command_(command), lastProgress_(Clock::now()) {
-    if (command.words.empty()) {
+Process::Process(const Launch& launch) : launch_(launch), lastProgress_(Clock::now()) {
+    if (launch.words.empty()) {
         throw std::runtime_error("no command to start");
     }
-    const std::optional<std::string> path = executablePath(command.words.front());
+    const std::optional<std::string> path = executablePath(launch.words.front());
     if (!path) {
-        throw ProgramFault("cannot start " + command.words.front() + ": not found, or not executable");
+        throw ProgramFault("cannot start " + launch.words.front() + ": not found, or not executable");
     }
-    std::vector<std::string> words = command.words;
-    words.front() = *path;
-    std::vector<std::string> environment;
-    std::string folder;
-    if (command.contained) {
-        folder_ = std::make_unique<RunFolder>();
-        folder = folder_->path();
-        environment = environmentFor(folder, command.environment);
-        if (!command.bubblewrap.empty()) {
-            words = isolated(command.bubblewrap, folder, words);
-        }
-    } else {
-        for (char** variable = environ; *variable != nullptr; ++variable) {
-            environment.emplace_back(*variable);
-        }
-    }
+    const Spawn program(planFor(launch, *path));
     Pipes pipes;
-    const Launch launch{words, environment, folder, command.contained, command.contained ? resourceLimits(command.limits) : ResourceLimits{},
-                        pipes.theirs[0], pipes.theirs[1], pipes.theirs[2]};
     if (ending) {
         pipes.closeAll();
         throw std::runtime_error("interrupted");
     }
     // The interruption's signals are held by every thread but the one
     // that waits for them, so a shepherd is tracked before it can be missed.
-    shepherd_ = startShepherd(launch);
+    shepherd_ = startShepherd(program, launch.contained, pipes.theirs);
     track(shepherd_.pid);
     pipes.closeTheirs();
     toChild_ = pipes.ours[0];
     fromChild_ = pipes.ours[1];
     errorsFrom_ = pipes.ours[2];
+    // An interruption between the look above and the tracking missed this
+    // shepherd: ended here (of the two atomic stores, each side sees the
+    // other's or has its own seen).
+    if (ending) {
+        end();
+        throw std::runtime_error("interrupted");
+    }
     Report first{};
     const bool told = read(shepherd_.reports, &first, sizeof first) == sizeof first;
     if (!told || first.kind != Report::Started) {
         end();
-        throw ProgramFault("cannot start " + command.words.front() + ": " + std::strerror(told ? first.value : ECHILD));
+        throw ProgramFault("cannot start " + launch.words.front() + ": " + std::strerror(told ? first.value : ECHILD));
     }
     program_ = first.value;
     nonBlocking(shepherd_.reports);
+}
+
+// How the program is started, `path` its first word's: contained, in its
+// folder (made now), environment and limits, in a session of its own;
+// otherwise here, with this environment, in a process group of its own.
+Spawn::Plan Process::planFor(const Launch& launch, const std::string& path) {
+    Spawn::Plan plan;
+    plan.words = launch.words;
+    plan.words.front() = path;
+    plan.defaultSignals = true;
+    if (!launch.contained) {
+        plan.group = Spawn::Group::Own;
+        return plan;
+    }
+    folder_ = std::make_unique<RunFolder>();
+    plan.folder = folder_->path();
+    plan.environment = environmentFor(plan.folder, launch.environment);
+    if (!launch.bubblewrap.empty()) {
+        plan.words = isolated(launch.bubblewrap, plan.folder, plan.words);
+    }
+    plan.group = Spawn::Group::Session;
+    plan.limits = resourceLimits(launch.limits);
+    return plan;
 }
 
 Process::~Process() {
@@ -279,7 +292,7 @@ void Process::ended(const Report& r) {
     report_ = r;
     ended_ = true;
     const int code = WIFEXITED(r.value) ? WEXITSTATUS(r.value) : 0;
-    if (!command_.bubblewrap.empty() && code > 128 && code < 128 + 65) {
+    if (!launch_.bubblewrap.empty() && code > 128 && code < 128 + 65) {
         report_.value = code - 128;  // the wait status of that signal
     }
 }
@@ -304,15 +317,15 @@ Process::Read Process::readSome(Clock::time_point deadline, bool final) {
                 return *read;
             }
         }
-        const Patience* patience = command_.patience.get();
+        const Patience* patience = launch_.patience.get();
         const bool impatient = patience != nullptr && patience->lost() && lastProgress_ + patience->quiet() < deadline;
         const Clock::time_point until = impatient ? lastProgress_ + patience->quiet() : deadline;
         if (Clock::now() >= until) {
             if (impatient) {
                 throw Stalled(stalledText(patience->quiet()));
             }
-            if (final && command_.patience) {
-                command_.patience->lose();
+            if (final && launch_.patience) {
+                launch_.patience->lose();
             }
             return Read::Timeout;
         }
@@ -385,7 +398,7 @@ bool Process::awaitOnce(Clock::time_point until) {
 }
 
 void Process::append(std::string_view text) {
-    if (!command_.crlf) {
+    if (!launch_.crlf) {
         output_.append(text);
         return;
     }
@@ -428,7 +441,7 @@ bool Process::readToEnd(std::chrono::milliseconds timeout) {
 
 int Process::wait(std::chrono::milliseconds timeout) {
     auto deadline = Clock::now() + timeout;
-    const Patience* patience = command_.patience.get();
+    const Patience* patience = launch_.patience.get();
     const bool impatient = patience != nullptr && patience->lost() && lastProgress_ + patience->quiet() < deadline;
     if (impatient) {
         deadline = lastProgress_ + patience->quiet();
@@ -442,8 +455,8 @@ int Process::wait(std::chrono::milliseconds timeout) {
         throw Stalled(stalledText(patience->quiet()));
     }
     if (!ended_) {
-        if (command_.patience) {
-            command_.patience->lose();
+        if (launch_.patience) {
+            launch_.patience->lose();
         }
         end();
         return -1;
@@ -481,7 +494,7 @@ std::optional<std::string> Process::limitHit() const {
     if (!ended_) {
         return std::nullopt;
     }
-    return limitThatStopped({report_.value, report_.cpuSeconds, report_.peakBytes}, command_.limits, errors_);
+    return limitThatStopped({report_.value, report_.cpuSeconds, report_.peakBytes}, launch_.limits, errors_);
 }
 
 std::string Process::errorsGlimpse() const {
@@ -494,39 +507,6 @@ std::string Process::describe(int status) const {
         text += "; " + errorsGlimpse();
     }
     return text;
-}
-
-Transcript transcriptOf(const Command& command, std::string_view input, std::chrono::milliseconds timeout,
-                        std::size_t outputLimit) {
-    Process process(command);
-    process.send(input);
-    process.closeInput();
-    Transcript t;
-    t.deadline = timeout;
-    const auto deadline = Clock::now() + timeout;
-    Process::Read read;
-    // However it answers a long input, what it holds is bounded.
-    constexpr std::size_t mostHeld = std::size_t{512} << 20;
-    while ((read = process.readSome(deadline)) == Process::Read::Data && process.writtenAfterInput() <= outputLimit &&
-           process.output().size() <= mostHeld) {
-    }
-    if (read == Process::Read::End) {
-        t.status = process.wait(timeout);
-        if (t.status < 0) {
-            t.stopped = Transcript::Stop::Deadline;  // its output ended, but not the program
-        }
-    } else {
-        t.stopped = read == Process::Read::Timeout ? Transcript::Stop::Deadline : Transcript::Stop::TooMuchOutput;
-        t.unread = process.unread();
-        process.wait(std::chrono::milliseconds(0));
-    }
-    t.ending = process.describe(t.status);
-    t.limit = process.limitHit();
-    t.leftBehind = process.leftBehind();
-    t.leftName = process.leftName();
-    t.errors = process.errorsGlimpse();
-    t.output = process.output();
-    return t;
 }
 
 void endAllPrograms() noexcept {
@@ -550,4 +530,4 @@ std::string describeStatus(int status) {
     return "exit status " + std::to_string(status);
 }
 
-}  // namespace check
+}  // namespace sessions

@@ -4,13 +4,13 @@
 #include <string_view>
 #include <vector>
 
-#include "check/table/TableError.h"
+#include "sessions/table/TableError.h"
 
 // The session table's text as tokens: words, numbers, quoted bytes (their
 // escapes resolved) and symbols, each with its line. Throws TableError on
 // a character or an escape the table does not allow.
 
-namespace check {
+namespace sessions {
 
 struct Token {
     enum class Kind { Word, Number, Bytes, Symbol, End };
@@ -24,4 +24,4 @@ struct Token {
 // source in messages.
 std::vector<Token> tokensOf(std::string_view text, const std::string& where);
 
-}  // namespace check
+}  // namespace sessions

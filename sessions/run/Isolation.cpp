@@ -1,12 +1,36 @@
-#include "check/run/Isolation.h"
+#include "sessions/run/Isolation.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 
-namespace check {
+#include "sessions/spawn/Spawn.h"
+
+namespace sessions {
+namespace {
+
+// Whether `words` runs to exit status 0, its standard streams on /dev/null.
+bool succeeds(std::vector<std::string> words) {
+    Spawn::Plan plan;
+    plan.words = std::move(words);
+    plan.input = plan.output = plan.errors = Spawn::nullDevice;
+    pid_t pid = -1;
+    if (Spawn(std::move(plan)).start(pid) != 0) {
+        return false;
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) {
+            return false;
+        }
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
 
 std::optional<std::string> executablePath(const std::string& word) {
     if (word.find('/') != std::string::npos) {
@@ -42,16 +66,11 @@ std::optional<std::string> usableBubblewrap(std::string& why) {
         why = "bubblewrap is not installed (Debian's package bubblewrap)";
         return std::nullopt;
     }
-    const std::vector<std::string> trial = isolated(*bubblewrap, "/tmp", {executablePath("true").value_or("/bin/true")});
-    std::string command;
-    for (const std::string& w : trial) {
-        command += "'" + w + "' ";
-    }
-    if (std::system((command + ">/dev/null 2>&1 </dev/null").c_str()) != 0) {
+    if (!succeeds(isolated(*bubblewrap, "/tmp", {executablePath("true").value_or("/bin/true")}))) {
         why = "bubblewrap cannot make a sandbox here (" + *bubblewrap + " --unshare-all failed)";
         return std::nullopt;
     }
     return bubblewrap;
 }
 
-}  // namespace check
+}  // namespace sessions

@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "check/table/Syntax.h"
-#include "check/table/TableError.h"
-#include "check/table/TableSession.h"
+#include "sessions/table/Syntax.h"
+#include "sessions/table/TableError.h"
+#include "sessions/table/TableSession.h"
 
 // The scripted sessions of the two programs, read from their table (a text
 // file, sessions.txt, whose first lines describe its form): for each
@@ -17,7 +17,7 @@
 // session also says which of its bytes every implementation must write
 // and which are our choice where the choice is left open.
 
-namespace check {
+namespace sessions {
 
 class SessionTable {
 public:
@@ -40,4 +40,4 @@ private:
     Syntax syntax_;
 };
 
-}  // namespace check
+}  // namespace sessions

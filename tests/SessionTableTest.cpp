@@ -2,9 +2,9 @@
 
 #include <sstream>
 
-#include "check/table/SessionTable.h"
+#include "sessions/table/SessionTable.h"
 
-namespace check {
+namespace sessions {
 namespace {
 
 SessionTable tableOf(const std::string& text) {
@@ -70,4 +70,4 @@ TEST(SessionTable, RefusesMalformedTablesWithTheirLine) {
 
 }  // namespace
 
-}  // namespace check
+}  // namespace sessions

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-namespace check {
+namespace sessions {
 
 // A session table that cannot be read: the file and line, and what is
 // wrong there.
@@ -11,4 +11,4 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-}  // namespace check
+}  // namespace sessions

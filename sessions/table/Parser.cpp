@@ -1,11 +1,11 @@
-#include "check/table/Parser.h"
+#include "sessions/table/Parser.h"
 
 #include <utility>
 #include <vector>
 
-#include "check/table/Lexer.h"
+#include "sessions/table/Lexer.h"
 
-namespace check {
+namespace sessions {
 namespace {
 
 class Parser {
@@ -276,4 +276,4 @@ Syntax parseTable(std::string_view text, const std::string& where) {
     return Parser(tokensOf(text, where), where).statements();
 }
 
-}  // namespace check
+}  // namespace sessions

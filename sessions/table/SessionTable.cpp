@@ -1,13 +1,13 @@
-#include "check/table/SessionTable.h"
+#include "sessions/table/SessionTable.h"
 
 #include <fstream>
 #include <istream>
 #include <iterator>
 
-#include "check/table/Expansion.h"
-#include "check/table/Parser.h"
+#include "sessions/table/Expansion.h"
+#include "sessions/table/Parser.h"
 
-namespace check {
+namespace sessions {
 
 SessionTable SessionTable::read(std::istream& in, const std::string& where) {
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -66,4 +66,4 @@ std::vector<RobustCase> SessionTable::robustCases(std::string_view program) cons
     return out;
 }
 
-}  // namespace check
+}  // namespace sessions

@@ -1,10 +1,10 @@
-#include "check/table/Lexer.h"
+#include "sessions/table/Lexer.h"
 
 #include <algorithm>
 #include <cctype>
 #include <utility>
 
-namespace check {
+namespace sessions {
 namespace {
 
 // Splits the table into tokens; a statement begins at a line's first column.
@@ -128,4 +128,4 @@ std::vector<Token> tokensOf(std::string_view text, const std::string& where) {
     return Lexer(std::string(text), where).tokens();
 }
 
-}  // namespace check
+}  // namespace sessions

@@ -7,7 +7,7 @@
 // What the session table gives for one program, its texts expanded: the
 // scripted sessions, and the robustness cases.
 
-namespace check {
+namespace sessions {
 
 // What is typed and every byte our program writes, ending with status 1,
 // and which of those bytes every implementation must write.
@@ -40,4 +40,4 @@ struct RobustCase {
     std::string kept;
 };
 
-}  // namespace check
+}  // namespace sessions

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "check/run/Limits.h"
-#include "check/run/Shepherd.h"
+#include "sessions/run/Limits.h"
+#include "sessions/run/Shepherd.h"
 
 // A program started as another program driving it sees it: its standard
 // input, output and error on pipes, in a session of its own without a
@@ -23,7 +23,7 @@
 // program's reading within it, so a program that never answers or stops
 // reading costs at most its deadline.
 
-namespace check {
+namespace sessions {
 
 // Shared by all the runs of one program: once a run has waited its whole
 // deadline in vain, the program's later runs are stopped after `quiet`
@@ -55,14 +55,14 @@ public:
     using ProgramFault::ProgramFault;
 };
 
-// What to start and how: the words of the command line (a launcher's, such
-// as "wine", then the program's path), whether the program ends its lines
-// with CR LF, as a Windows program does (those are then read as LF), and
-// where it runs. A contained program (bst-check's) runs in a session, a
-// folder and an environment of its own under its limits, and everything it
-// leaves is ended with its run; otherwise (the test suite's, whose Wine
-// server outlives a run) in a process group of its own, here, ended with it.
-struct Command {
+// What to start and how: its words (a launcher's, such as "wine", then the
+// program's path), whether the program ends its lines with CR LF, as a
+// Windows program does (those are then read as LF), and where it runs. A
+// contained program (bst-check's) runs in a session, a folder and an
+// environment of its own under its limits, and everything it leaves is
+// ended with its run; otherwise (the test suite's, whose Wine server
+// outlives a run) in a process group of its own, here, ended with it.
+struct Launch {
     std::vector<std::string> words;
     bool crlf = false;
     bool contained = false;
@@ -72,7 +72,7 @@ struct Command {
     std::shared_ptr<Patience> patience;     // none: every run waits its whole deadline
 };
 
-// The environment a program is given: PATH as bst-check's, HOME and TMPDIR
+// The environment a program is given: PATH as its runner's, HOME and TMPDIR
 // its folder, LANG=C, then `extra`.
 std::vector<std::string> environmentFor(const std::string& folder, const std::vector<std::string>& extra);
 
@@ -82,9 +82,9 @@ class Process {
 public:
     static constexpr int signalled = 256;
 
-    // Throws ProgramFault when the command cannot be started, and
+    // Throws ProgramFault when the program cannot be started, and
     // std::runtime_error when the machine cannot start anything.
-    explicit Process(const Command& command);
+    explicit Process(const Launch& launch);
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
     ~Process();
@@ -138,6 +138,7 @@ public:
     std::string errorsGlimpse() const;
 
 private:
+    Spawn::Plan planFor(const Launch& launch, const std::string& path);
     void pump();
     std::optional<Read> drained();
     bool awaitOnce(std::chrono::steady_clock::time_point until);
@@ -148,7 +149,7 @@ private:
     void append(std::string_view text);
     void progress() { lastProgress_ = std::chrono::steady_clock::now(); }
 
-    Command command_;
+    Launch launch_;
     std::unique_ptr<RunFolder> folder_;
     Shepherd shepherd_;
     pid_t program_ = -1;
@@ -165,30 +166,11 @@ private:
     std::size_t lastUnread_ = std::numeric_limits<std::size_t>::max();
 };
 
-// A whole run: `input` written to the program and closed, and everything
-// it writes within the deadline, or until it has written `outputLimit`
-// bytes since it last took some of its input.
-struct Transcript {
-    enum class Stop { None, Deadline, TooMuchOutput };
-    std::string output;
-    int status = -1;  // as Process::wait; -1 when stopped
-    Stop stopped = Stop::None;
-    std::chrono::milliseconds deadline{0};
-    std::string ending;          // how it ended, in words (Process::describe)
-    std::optional<std::string> limit;  // the limit that stopped it
-    std::size_t unread = 0;      // its input left unread when it was stopped
-    int leftBehind = 0;          // processes it left running
-    std::string leftName;
-    std::string errors;          // Process::errorsGlimpse
-};
-Transcript transcriptOf(const Command& command, std::string_view input, std::chrono::milliseconds timeout,
-                        std::size_t outputLimit = std::numeric_limits<std::size_t>::max());
-
 // Ends every program still running, each through its shepherd: for an
-// interruption, so that nothing is left running behind bst-check.
+// interruption, so that nothing is left running behind its runner.
 void endAllPrograms() noexcept;
 
 // "exit status 0", "killed by signal 11 (Segmentation fault)", ...
 std::string describeStatus(int status);
 
-}  // namespace check
+}  // namespace sessions

@@ -1,4 +1,4 @@
-#include "check/run/Folder.h"
+#include "sessions/run/Folder.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace check {
+namespace sessions {
 namespace {
 
 namespace fs = std::filesystem;
@@ -56,4 +56,4 @@ RunFolder::~RunFolder() {
     removeAll(root_);
 }
 
-}  // namespace check
+}  // namespace sessions

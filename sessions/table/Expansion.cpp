@@ -1,8 +1,8 @@
-#include "check/table/Expansion.h"
+#include "sessions/table/Expansion.h"
 
-#include "check/table/TableError.h"
+#include "sessions/table/TableError.h"
 
-namespace check {
+namespace sessions {
 
 std::string Expansion::of(const Parts& parts, const Bindings& bound, Marks* marks) {
     std::string out;
@@ -118,4 +118,4 @@ void Expansion::mark(const Marks& inner, std::size_t at) {
     }
 }
 
-}  // namespace check
+}  // namespace sessions
