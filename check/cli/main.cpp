@@ -117,7 +117,7 @@ void writeJUnitFile(const std::string& path, const std::vector<Result>& results,
 SessionTable tableOf(const std::string& file) {
     try {
         return SessionTable::load(file);
-    } catch (const TableError& error) {
+    } catch (const sessions::TableError& error) {
         fail(error.what());
     }
 }
