@@ -24,8 +24,11 @@ Result runOne(const Check& check, const std::atomic<bool>& interrupted) {
             judgements.assign(check.behaviours.size(), Judgement{false, e.what(), ""});
         } catch (const std::exception& e) {
             // bst-check's own fault, never the program's: said where it
-            // can be reported, and no library's words in the report.
-            std::cerr << "bst-check: unresolved: " << check.behaviours.front() << ": " << e.what() << '\n';
+            // can be reported, and no library's words in the report. An
+            // interruption ends its runs by an exception too, and is no fault.
+            if (!interrupted) {
+                std::cerr << "bst-check: unresolved: " << check.behaviours.front() << ": " << e.what() << '\n';
+            }
             judgements.assign(check.behaviours.size(), unresolved());
         }
         if (interrupted) {

@@ -42,6 +42,20 @@ TEST(Runner, TellsTheProgramsFaultsFromItsOwn) {
     }
 }
 
+// A run the interruption ends throws as it stops (a program's start, its
+// wait): not judged, and nothing said of a fault of bst-check's own.
+TEST(Runner, AnInterruptedRunBlamesNoOne) {
+    std::atomic<bool> interrupted{false};
+    const std::vector<Check> checks{{Group::Fixed, Role::Fast, {"one"}, [&]() -> std::vector<Judgement> {
+                                         interrupted = true;
+                                         throw std::runtime_error("interrupted");
+                                     }}};
+    testing::internal::CaptureStderr();
+    const std::vector<Result> results = runChecks(checks, 1, [](const Result&) {}, interrupted);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(verdictOf(results[0].judgements[0]), Verdict::NotJudged);
+}
+
 // A report that cannot be made (its stream failing, out of memory) ends
 // the run with that exception, once the checks running have returned.
 TEST(Runner, AFailedReportEndsTheRun) {
