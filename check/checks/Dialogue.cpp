@@ -4,6 +4,19 @@
 
 namespace check {
 
+// Why no prompt came from a program that has read all it was given: busy
+// for a tenth of the wait or more (a crowded machine gives it no more), it
+// is still at work on it; otherwise it waits for more input, after a prompt
+// it did not let out.
+std::string Dialogue::afterAllRead(double cpuBefore, std::chrono::steady_clock::time_point start) const {
+    const double busy = std::max(process_.cpuSeconds() - cpuBefore, 0.0);
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (busy > waited / 10) {
+        return ", still at work with its input all read (" + duration(busy) + " of CPU)";
+    }
+    return ", while it waits with its input all read: is its output flushed before it reads?";
+}
+
 bool Dialogue::answer(std::string_view typed, std::size_t prompts, std::chrono::milliseconds timeout, bool keep) {
     process_.forget(0);
     std::size_t seen = 0;  // prompts arrived
@@ -20,9 +33,7 @@ bool Dialogue::answer(std::string_view typed, std::size_t prompts, std::chrono::
             if (r == Process::Read::End) {
                 ended_ = ", the program ended: " + process_.describe(process_.wait(timeout));
             } else if (process_.running() && process_.unread() == 0) {
-                // It has read all it was given and waits: for more input,
-                // after a prompt it did not let out.
-                ended_ = ", while it waits with its input all read: is its output flushed before it reads?";
+                ended_ = afterAllRead(cpuBefore, start);
             }
             arrived = false;
             break;

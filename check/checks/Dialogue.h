@@ -35,6 +35,8 @@ public:
     Process& process() { return process_; }
 
 private:
+    std::string afterAllRead(double cpuBefore, std::chrono::steady_clock::time_point start) const;
+
     Process process_;
     std::string letterPrompt_;
     double seconds_ = 0;

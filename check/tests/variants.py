@@ -113,7 +113,10 @@ VARIANTS = {
         "fast", "console/Experiments.cpp",
         [("heights[i] = (run.experimentTree.*run.variant.height)();",
           "heights[i] = run.experimentTree.recomputingHeight();")],
-        "random/fast/E measures with the program's own height", "as with the recomputing height", None),
+        "random/fast/E measures with the program's own height", "as with the recomputing height", None,
+        # Its E takes some 10 s of the 60 s a fast program's E is given:
+        # three times that, so that a stall of the machine is no verdict.
+        ["--only", "fixed", "--only", "random", "--only", "robust", "--slowdown", "3"]),
     "time-test-without-deletions": (
         "fast", "console/TimeTest.cpp",
         [("run.mainTree.remove(date);", "static_cast<void>(date);")],
