@@ -217,7 +217,8 @@ Judgement linearVerdict(const std::vector<Timing>& shortOnes, const std::vector<
         y.push_back(t.seconds);
         spread = std::max(spread, t.spread);
     }
-    const PowerFit fit = powerBeyondFixed(x, y);
+    // What H costs on the longest short chain bounds what is fixed.
+    const PowerFit fit = powerBeyondFixed(x, y, shortOnes.back().seconds);
     const Timing& first = lengthy.front();
     const Timing& last = lengthy.back();
     char figures[200];

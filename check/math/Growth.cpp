@@ -61,12 +61,13 @@ double quadraticIntercept(const std::vector<double>& x, const std::vector<double
 
 }  // namespace
 
-PowerFit powerBeyondFixed(const std::vector<double>& x, const std::vector<double>& y) {
+PowerFit powerBeyondFixed(const std::vector<double>& x, const std::vector<double>& y, double most) {
     if (x.size() < 3 || x.size() != y.size()) {
         return {};
     }
-    const auto [least, most] = std::minmax_element(y.begin(), y.end());
-    const double fixed = std::clamp(quadraticIntercept(x, y), 0.0, std::max(*least - (*most - *least) / 1000, 0.0));
+    const auto [least, highest] = std::minmax_element(y.begin(), y.end());
+    const double below = std::max(*least - (*highest - *least) / 1000, 0.0);
+    const double fixed = std::clamp(quadraticIntercept(x, y), 0.0, std::clamp(most, 0.0, below));
     std::vector<double> logX, logGrowth;
     for (std::size_t i = 0; i < x.size(); ++i) {
         if (x[i] > 0 && y[i] > fixed) {

@@ -29,10 +29,22 @@ TEST(Growth, PowerBeyondAFixedCost) {
         for (const double l : lengths) {
             times.push_back(c.fixed + c.grows(l));
         }
-        const PowerFit fit = powerBeyondFixed(lengths, times);
+        const PowerFit fit = powerBeyondFixed(lengths, times, c.fixed + c.grows(40));
         EXPECT_NEAR(fit.power, c.power, c.within) << c.fixed;
     }
-    EXPECT_EQ(powerBeyondFixed({1, 2}, {1, 2}).power, 0);  // too few points: no fit
+    EXPECT_EQ(powerBeyondFixed({1, 2}, {1, 2}, 1).power, 0);  // too few points: no fit
+}
+
+// Linear times with up to 30 % of noise, as under a sanitizer, whose
+// intercept comes out just below the least time: the fixed cost is held to
+// what a short chain's H costs, and the growth stays linear (left to the
+// intercept, the power was 1.75).
+TEST(Growth, FixedCostHeldToTheShortChainsCost) {
+    const std::vector<double> lengths{2000, 4000, 8000, 16000, 32000, 64000};
+    const std::vector<double> times{47.4e-6, 95.3e-6, 189.0e-6, 308.4e-6, 590.5e-6, 1502.6e-6};
+    const PowerFit fit = powerBeyondFixed(lengths, times, 3.3e-6);
+    EXPECT_LE(fit.fixed, 3.3e-6);
+    EXPECT_NEAR(fit.power, 1, 0.05);
 }
 
 }  // namespace
