@@ -131,9 +131,9 @@ class Installed(unittest.TestCase):
                         self.assertIn(option.lstrip("-"), text, place)
                 # zsh's _arguments offers each word of a "(A B)" action, and "(A,B)" as one word.
                 with open(zsh, encoding="utf-8") as f:
-                    specs = f.read()
+                    arguments = f.read()
                 for option, offered in taking.items():
-                    action = re.search(r"\*" + re.escape(option) + r"\[.*?\]:[^:']*:\(([^)']*)\)'", specs)
+                    action = re.search(r"\*" + re.escape(option) + r"\[.*?\]:[^:']*:\(([^)']*)\)'", arguments)
                     self.assertIsNotNone(action, option)
                     self.assertEqual(action.group(1).split(), offered, option)
                 if shutil.which("fish"):  # fish completes a typed line itself
